@@ -1,0 +1,3 @@
+#include "game/game_over.h"
+
+void show_game_over() {}

@@ -1,0 +1,3 @@
+#include "game/monsters.h"
+
+void move_monsters() {}

@@ -1,0 +1,3 @@
+#include "game/movement.h"
+
+void move_player(const std::string&) {}

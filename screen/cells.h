@@ -1,0 +1,47 @@
+// The character screen shared by every front end: 40 x 25 cells of a code
+// page 437 glyph and a colour, a cursor, and the 320 x 200 indexed picture
+// they paint. Safe to read from one thread while the game prints on another.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace cells {
+
+constexpr int columns = 40;
+constexpr int rows = 25;
+constexpr int width = 320;
+constexpr int height = 200;
+
+using Picture = std::array<std::uint8_t, width * height>;
+
+struct Cell {
+  std::uint8_t code;
+  std::uint8_t color;
+};
+
+// The 256-entry palette as 0xRRGGBB; entries 0-15 are the text palette.
+extern const std::array<std::uint32_t, 256> palette;
+
+void reset();  // blank screen, cursor at 1,1, colour 15
+void clear();
+void locate(int row, int column);
+void set_color(int foreground);
+void print(std::string_view text, bool line_end);
+
+Cell at(int row, int column);
+std::uint8_t pixel(int x, int y);
+int cursor_row();
+int cursor_column();  // 41 while a wrap is pending
+int color();
+
+// Copies the picture out; returns its version, which rises with each change.
+std::uint64_t snapshot(Picture& out);
+std::uint64_t version();
+
+// Called after every change, outside the lock, so a front end can wake its
+// presenter. Set once before the game starts.
+void set_change_hook(void (*hook)());
+
+}  // namespace cells

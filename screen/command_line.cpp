@@ -1,0 +1,63 @@
+#include "screen/command_line.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "screen/screen.h"
+
+#ifndef GULPQUEST_VERSION
+#define GULPQUEST_VERSION "unknown"
+#endif
+
+namespace {
+
+std::string arguments;
+
+constexpr const char* usage =
+    "Usage: gulpquest [-W]\n"
+    "\n"
+    "Guide Pelto round the playfield, eat all the food and keep clear of the\n"
+    "monsters. Runs full screen unless -W asks for a window.\n"
+    "\n"
+    "Keys:\n"
+    "  arrow keys         move Pelto\n"
+    "  B                  arm a bomb; it drops on the cell Pelto leaves next\n"
+    "  Escape             quit (answer Y), or keep playing (answer N)\n"
+    "  Alt+Enter, F11     switch between window and full screen\n"
+    "  Alt+A              switch between square pixels and the 4:3 shape\n"
+    "\n"
+    "Options:\n"
+    "  -W                 play in a window\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n";
+
+}  // namespace
+
+void remember_arguments(int argc, char** argv) {
+  arguments.clear();
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) arguments += ' ';
+    arguments += argv[i];
+  }
+}
+
+void set_argument_text(const std::string& text) { arguments = text; }
+
+bool print_info_option(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--help") {
+      std::fputs(usage, stdout);
+    } else if (option == "--version") {
+      std::puts("gulpquest " GULPQUEST_VERSION);
+    } else {
+      continue;
+    }
+    std::fflush(stdout);
+    return true;
+  }
+  return false;
+}
+
+std::string argument_text() { return arguments; }

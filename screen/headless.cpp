@@ -1,0 +1,165 @@
+#include "screen/headless.h"
+
+#include <map>
+#include <string>
+
+#include "screen/command_line.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
+
+namespace headless {
+namespace {
+
+constexpr double poll_seconds = 0.05;
+constexpr double no_limit = 1e300;
+// A game that reads keys this often without ever reading the clock is stuck.
+constexpr std::int64_t stuck_reads = 50'000'000;
+
+struct Machine {
+  double clock = 0;
+  double step = 0.001;
+  double limit = no_limit;
+  std::multimap<double, std::string> script;  // keys still to arrive, by time
+  bool open = false;
+  bool window = false;
+  bool pointer = true;
+  int waits = 0;
+  std::int64_t clock_reads = 0;
+  std::int64_t reads_since_clock = 0;
+};
+
+Machine machine;
+
+// Keys whose time has come join the queue, in the order they were typed.
+void deliver() {
+  auto due = machine.script.begin();
+  while (due != machine.script.end() && due->first <= machine.clock) {
+    keys::push(due->second);
+    due = machine.script.erase(due);
+  }
+}
+
+void check_limit() {
+  if (machine.clock > machine.limit) throw Stopped{"the clock passed the test's time limit"};
+}
+
+}  // namespace
+
+void reset(double start) {
+  machine = Machine{};
+  set_argument_text("");
+  machine.clock = start;
+  keys::clear();
+  cells::reset();
+}
+
+void type(const std::string& key) { keys::push(key); }
+void type_at(double seconds, const std::string& key) {
+  machine.script.emplace(seconds, key);
+  deliver();
+}
+void type_after(double seconds, const std::string& key) { type_at(machine.clock + seconds, key); }
+
+int keys_waiting() {
+  int count = 0;
+  // Counted without disturbing the queue: pop all, push back in order.
+  std::string held[keys::capacity];
+  while (keys::waiting()) held[count++] = keys::pop();
+  for (int i = 0; i < count; ++i) keys::push(held[i]);
+  return count;
+}
+int keys_scripted() { return static_cast<int>(machine.script.size()); }
+
+std::string up() { return "\xFFH"; }
+std::string down() { return "\xFFP"; }
+std::string left() { return "\xFFK"; }
+std::string right() { return "\xFFM"; }
+std::string escape() { return "\x1B"; }
+std::string close_request() { return "\xFFX"; }
+
+double now() { return machine.clock; }
+void set_clock(double seconds) {
+  machine.clock = seconds;
+  deliver();
+}
+void advance(double seconds) { set_clock(machine.clock + seconds); }
+void set_clock_step(double seconds) { machine.step = seconds; }
+void stop_at(double seconds) { machine.limit = seconds; }
+void stop_after(double seconds) { machine.limit = machine.clock + seconds; }
+
+int waits() { return machine.waits; }
+std::int64_t clock_reads() { return machine.clock_reads; }
+
+void set_arguments(const std::string& text) { set_argument_text(text); }
+
+bool screen_open() { return machine.open; }
+bool windowed() { return machine.window; }
+bool pointer_hidden() { return !machine.pointer; }
+
+cells::Cell cell(int row, int column) { return cells::at(row, column); }
+
+std::string row_text(int row) {
+  std::string text;
+  for (int column = 1; column <= cells::columns; ++column) {
+    const char code = static_cast<char>(cells::at(row, column).code);
+    text += code == '\0' ? ' ' : code;
+  }
+  return text;
+}
+
+std::uint8_t pixel(int x, int y) { return cells::pixel(x, y); }
+
+}  // namespace headless
+
+using headless::machine;
+
+void open_screen(bool windowed) {
+  machine.open = true;
+  machine.window = windowed;
+  cells::reset();
+}
+
+void hide_pointer() { machine.pointer = false; }
+
+std::string read_key() {
+  headless::deliver();
+  if (++machine.reads_since_clock > headless::stuck_reads) throw headless::Stopped{"keys read with no clock reading"};
+  return keys::pop();
+}
+
+void wait_key() {
+  headless::deliver();
+  while (!keys::waiting()) {
+    if (machine.script.empty()) throw headless::Stopped{"waiting for a key the script does not hold"};
+    machine.clock += headless::poll_seconds;
+    headless::check_limit();
+    headless::deliver();
+  }
+  ++machine.waits;
+}
+
+double clock_seconds() {
+  headless::check_limit();
+  const double reading = machine.clock;
+  machine.clock += machine.step;
+  ++machine.clock_reads;
+  machine.reads_since_clock = 0;
+  headless::deliver();
+  return reading;
+}
+
+void end_program(int code) { throw headless::Ended{code}; }
+
+int run_front_end(int argc, char** argv, void (*game)()) {
+  if (print_info_option(argc, argv)) return 0;
+  headless::reset();
+  remember_arguments(argc, argv);
+  try {
+    game();
+  } catch (const headless::Ended& ended) {
+    return ended.code;
+  } catch (const headless::Stopped&) {
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+// The test front end: the services of screen.h over an in-memory screen, a
+// scripted keyboard and a clock that only the script moves. Everything runs
+// on the caller's thread and no call ever sleeps.
+//
+// The clock moves by `clock_step` on every clock_seconds() read, and
+// wait_key() jumps it in 50 ms polls to the next scripted key. The game is
+// stopped by exceptions the test catches: Ended when it calls end_program,
+// Stopped when it waits for a key the script no longer holds or runs past
+// the time limit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screen/cells.h"
+
+namespace headless {
+
+struct Ended {
+  int code;
+};
+
+struct Stopped {
+  std::string why;
+};
+
+// A fresh machine: blank screen, no keys, clock at `start` seconds, no
+// time limit, a clock step of 1 ms, no arguments, screen not open.
+void reset(double start = 1000.0);
+
+// Keys: queued now, or arriving when the clock reaches a time.
+void type(const std::string& key);
+void type_at(double seconds, const std::string& key);
+void type_after(double seconds, const std::string& key);
+int keys_waiting();  // in the queue now
+int keys_scripted();  // still to arrive
+
+// Named keys as read_key gives them.
+std::string up();
+std::string down();
+std::string left();
+std::string right();
+std::string escape();
+std::string close_request();
+
+// The clock.
+double now();
+void set_clock(double seconds);
+void advance(double seconds);
+void set_clock_step(double seconds);
+void stop_at(double seconds);  // Stopped once the clock passes it
+void stop_after(double seconds);  // relative to now
+
+// How many times wait_key() returned, and clock_seconds() was read.
+int waits();
+std::int64_t clock_reads();
+
+// The command line as argument_text() gives it.
+void set_arguments(const std::string& text);
+
+// What the program did with the screen.
+bool screen_open();
+bool windowed();
+bool pointer_hidden();
+
+// What a player would see.
+cells::Cell cell(int row, int column);
+std::string row_text(int row);  // 40 codes; blank cells as spaces
+std::uint8_t pixel(int x, int y);
+
+}  // namespace headless

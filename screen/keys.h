@@ -1,0 +1,20 @@
+// The queue of key texts between whoever hears the keyboard and the game:
+// at most 15 wait; one more drops the oldest. Safe to fill from one thread
+// while another reads.
+#pragma once
+
+#include <string>
+
+namespace keys {
+
+constexpr int capacity = 15;
+
+void push(const std::string& key);
+std::string pop();  // "" when empty
+bool waiting();
+void clear();
+
+// Waits until a key is queued or the time passes; true when one waits.
+bool wait_for(double seconds);
+
+}  // namespace keys

@@ -1,0 +1,12 @@
+#include "screen/cells.h"
+
+namespace cells {
+
+// The standard 16-colour text palette (brown is AA5500, not dark yellow);
+// the other 240 entries stay black, as the game never uses them.
+const std::array<std::uint32_t, 256> palette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+}  // namespace cells

@@ -1,0 +1,51 @@
+#include "tests/game_test.h"
+
+#include <vector>
+
+Run run_game_code(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const headless::Ended& ended) {
+    return Run{Run::ended, ended.code};
+  } catch (const headless::Stopped& stopped) {
+    return Run{Run::stopped, 0, stopped.why};
+  }
+  return Run{Run::returned};
+}
+
+void empty_level(std::int32_t number, std::int32_t x, std::int32_t y) {
+  level = number;
+  level_over = 0;
+  bombs_left = number - (number >> 1);
+  bomb_armed = 0;
+  blast_radius = 2;
+  fuse_seconds = 3;
+  food.fresh(0);
+  monsters.fresh(0);
+  for (std::int32_t i = 1; i <= bombs.last(); ++i) bombs[i] = Bomb{0, 0, -1};
+  player_x = x;
+  player_y = y;
+}
+
+namespace {
+
+template <typename Items, typename Item>
+std::int32_t append(Items& items, Item item) {
+  std::vector<Item> kept(items.begin(), items.end());
+  items.fresh(items.last() + 1);
+  for (std::int32_t i = 1; i < items.last(); ++i) items[i] = kept[i - 1];
+  items[items.last()] = item;
+  return items.last();
+}
+
+}  // namespace
+
+std::int32_t add_food(std::int32_t x, std::int32_t y) { return append(food, FoodItem{x, y, 0}); }
+std::int32_t add_monster(std::int32_t x, std::int32_t y) { return append(monsters, Monster{x, y, 0}); }
+
+cells::Cell field_cell(std::int32_t x, std::int32_t y) { return headless::cell(y + 1, x + 1); }
+
+void GameTest::SetUp() {
+  headless::reset();
+  reset_state();
+}
