@@ -2,15 +2,15 @@
 
 #include <vector>
 
-Run run_game_code(const std::function<void()>& body) {
+GameRun run_game_code(const std::function<void()>& body) {
   try {
     body();
   } catch (const headless::Ended& ended) {
-    return Run{Run::ended, ended.code};
+    return GameRun{Run::ended, ended.code};
   } catch (const headless::Stopped& stopped) {
-    return Run{Run::stopped, 0, stopped.why};
+    return GameRun{Run::stopped, 0, stopped.why};
   }
-  return Run{Run::returned};
+  return GameRun{Run::returned};
 }
 
 void empty_level(std::int32_t number, std::int32_t x, std::int32_t y) {

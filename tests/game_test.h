@@ -14,7 +14,7 @@
 #include "screen/headless.h"
 
 // How a run of game code came back to the test.
-struct Run {
+struct GameRun {
   enum Outcome { returned, ended, stopped } outcome;
   int code = 0;         // the exit code, when ended
   std::string why = ""; // the reason, when stopped
@@ -22,7 +22,8 @@ struct Run {
 
 // Runs game code until it returns, ends the program or stops for want of
 // keys or time.
-Run run_game_code(const std::function<void()>& body);
+GameRun run_game_code(const std::function<void()>& body);
+using Run = GameRun;
 
 // A level as setup_level leaves it, but with nothing on the playfield: no
 // food, no monsters, every bomb slot free, the hero at (x, y).

@@ -101,9 +101,21 @@ Glyph place_on_cell(const FT_GlyphSlot slot, int ascender, char32_t codepoint) {
   return glyph;
 }
 
+// Every outline corner must fall on a pixel corner, else the font is not an 8 x 8 pixel font drawn in outlines.
+void check_on_pixel_grid(FT_Face face, FT_UInt index, char32_t codepoint) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) fail("cannot load U+" + hex(codepoint, 4));
+  const FT_Outline& outline = face->glyph->outline;
+  const int pixel = face->units_per_EM / cell_size;
+  for (int i = 0; i < outline.n_points; ++i) {
+    if (outline.points[i].x % pixel != 0 || outline.points[i].y % pixel != 0)
+      fail("glyph U+" + hex(codepoint, 4) + " is not drawn on the 8 x 8 pixel grid");
+  }
+}
+
 Glyph render(FT_Face face, char32_t codepoint) {
   const FT_UInt index = FT_Get_Char_Index(face, codepoint);
   if (index == 0) fail("the font has no glyph for U+" + hex(codepoint, 4));
+  check_on_pixel_grid(face, index, codepoint);
   if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_NO_HINTING) != 0)
     fail("cannot render U+" + hex(codepoint, 4));
   if (face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO && face->glyph->bitmap.rows > 0)

@@ -1,0 +1,169 @@
+#include "screen/sdl_event_loop.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "screen/keys.h"
+#include "screen/sdl_keyboard.h"
+#include "screen/sdl_presenter.h"
+#include "screen/sdl_requests.h"
+#include "screen/sdl_window.h"
+
+namespace sdl_event_loop {
+namespace {
+
+const std::string close_request = "\xFFX";
+constexpr int default_refresh_rate = 60;
+
+struct Loop {
+  bool stale = false;        // the window shows less than it should
+  Uint32 last_present = 0;   // SDL ticks
+  Uint32 refresh_ms = 1000 / default_refresh_rate;
+};
+
+Loop loop;
+
+void read_refresh_rate() {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(sdl_window::window());
+  const bool known = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0;
+  loop.refresh_ms = 1000 / (known ? mode.refresh_rate : default_refresh_rate);
+}
+
+[[noreturn]] void fail_to_open(const std::string& why) {
+  std::fprintf(stderr, "gulpquest: no display to open a screen on (%s)\n", why.c_str());
+  sdl_window::close_and_exit(1);
+}
+
+void carry_out(const sdl_requests::Request& request) {
+  switch (request.kind) {
+    case sdl_requests::Kind::open_screen: {
+      std::string why;
+      if (!sdl_window::open(request.windowed, why)) fail_to_open(why);
+      read_refresh_rate();
+      loop.stale = true;
+      break;
+    }
+    case sdl_requests::Kind::hide_pointer:
+      sdl_window::hide_pointer();
+      break;
+    case sdl_requests::Kind::end_program:
+      sdl_window::close_and_exit(request.code);
+    case sdl_requests::Kind::none:
+      break;
+  }
+  sdl_requests::answer();
+}
+
+// A shortcut's key may also type a character (Alt+A types "a"); that text
+// event comes right behind it and is dropped with it.
+void drop_own_text() {
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+  }
+}
+
+void key_down(const SDL_KeyboardEvent& event) {
+  const sdl_keyboard::Press press =
+      sdl_keyboard::read_key_down(event.keysym.sym, event.keysym.mod, event.repeat != 0);
+  switch (press.action) {
+    case sdl_keyboard::Action::key:
+      keys::push(press.key);
+      return;
+    case sdl_keyboard::Action::toggle_full_screen:
+      sdl_window::toggle_full_screen();
+      break;
+    case sdl_keyboard::Action::toggle_shape:
+      sdl_presenter::toggle_shape();
+      loop.stale = true;
+      break;
+    case sdl_keyboard::Action::held_shortcut:
+      break;
+    case sdl_keyboard::Action::none:
+      return;
+  }
+  drop_own_text();
+}
+
+void window_event(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      keys::push(close_request);  // the game decides; the window stays
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      read_refresh_rate();  // it may have moved to another display
+      loop.stale = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      loop.stale = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void handle(const SDL_Event& event) {
+  if (sdl_requests::is_request(event)) {
+    carry_out(sdl_requests::take());
+    return;
+  }
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      key_down(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      for (const std::string& key : sdl_keyboard::read_text(event.text.text)) keys::push(key);
+      break;
+    case SDL_WINDOWEVENT:
+      window_event(event.window);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      sdl_presenter::restart();
+      loop.stale = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      loop.stale = true;
+      break;
+    default:
+      break;  // SDL_QUIT too: with one window it only repeats the close request
+  }
+}
+
+// Milliseconds until the next present may happen: -1 when there is nothing
+// to show, so the loop sleeps until an event comes.
+int ms_until_present() {
+  if (!loop.stale || !sdl_window::is_open()) return -1;
+  const Uint32 since = SDL_GetTicks() - loop.last_present;
+  return since >= loop.refresh_ms ? 0 : static_cast<int>(loop.refresh_ms - since);
+}
+
+void wait_and_handle() {
+  SDL_Event event;
+  const int timeout = ms_until_present();
+  const bool woken = timeout < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout) == 1;
+  if (!woken) return;
+  handle(event);
+  while (SDL_PollEvent(&event) == 1) handle(event);
+}
+
+}  // namespace
+
+void run() {
+  for (;;) {
+    if (sdl_requests::take_picture_change()) loop.stale = true;
+    if (ms_until_present() == 0) {
+      loop.stale = false;
+      sdl_presenter::draw();
+      loop.last_present = SDL_GetTicks();
+      continue;
+    }
+    wait_and_handle();
+  }
+}
+
+}  // namespace sdl_event_loop

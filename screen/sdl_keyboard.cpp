@@ -1,0 +1,92 @@
+#include "screen/sdl_keyboard.h"
+
+#include <string_view>
+
+namespace sdl_keyboard {
+namespace {
+
+// Named keys are code 255 and the letter of the old keyboard's scan code.
+constexpr char named = '\xFF';
+
+struct KeyCode {
+  SDL_Keycode key;
+  char code;
+};
+
+constexpr KeyCode named_keys[] = {
+    {SDLK_UP, 'H'},     {SDLK_DOWN, 'P'},   {SDLK_LEFT, 'K'},   {SDLK_RIGHT, 'M'}, {SDLK_INSERT, 'R'},
+    {SDLK_DELETE, 'S'}, {SDLK_HOME, 'G'},   {SDLK_END, 'O'},    {SDLK_PAGEUP, 'I'}, {SDLK_PAGEDOWN, 'Q'},
+    {SDLK_F1, ';'},     {SDLK_F2, '<'},     {SDLK_F3, '='},     {SDLK_F4, '>'},    {SDLK_F5, '?'},
+    {SDLK_F6, '@'},     {SDLK_F7, 'A'},     {SDLK_F8, 'B'},     {SDLK_F9, 'C'},    {SDLK_F10, 'D'},
+};
+
+// The keypad's arrows and editing keys while Num Lock is off; with it on,
+// its digits arrive as text.
+constexpr KeyCode keypad_keys[] = {
+    {SDLK_KP_8, 'H'}, {SDLK_KP_2, 'P'}, {SDLK_KP_4, 'K'}, {SDLK_KP_6, 'M'}, {SDLK_KP_0, 'R'},
+    {SDLK_KP_PERIOD, 'S'}, {SDLK_KP_7, 'G'}, {SDLK_KP_1, 'O'}, {SDLK_KP_9, 'I'}, {SDLK_KP_3, 'Q'},
+};
+
+// Keys that type a control code; they bring no text event.
+constexpr KeyCode control_keys[] = {
+    {SDLK_ESCAPE, 27}, {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
+};
+
+template <std::size_t count>
+const KeyCode* find(const KeyCode (&table)[count], SDL_Keycode key) {
+  for (const KeyCode& entry : table) {
+    if (entry.key == key) return &entry;
+  }
+  return nullptr;
+}
+
+Action shortcut(SDL_Keycode key, Uint16 modifiers) {
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) return Action::toggle_full_screen;
+  if (alt && key == SDLK_a) return Action::toggle_shape;
+  return Action::none;
+}
+
+// One character of UTF-8 as its code page 437 code; "" when there is none.
+std::string code_page_text(std::string_view character) {
+  if (character.size() == 1) {
+    return static_cast<unsigned char>(character[0]) < 0x80 ? std::string(character) : std::string();
+  }
+  char* converted = SDL_iconv_string("CP437", "UTF-8", character.data(), character.size());
+  if (converted == nullptr) return "";
+  std::string code = converted;
+  SDL_free(converted);
+  return code;
+}
+
+bool continues_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+}  // namespace
+
+Press read_key_down(SDL_Keycode key, Uint16 modifiers, bool repeat) {
+  if (const Action action = shortcut(key, modifiers); action != Action::none) {
+    return Press{repeat ? Action::held_shortcut : action, ""};
+  }
+  if (const KeyCode* entry = find(control_keys, key)) return Press{Action::key, std::string(1, entry->code)};
+  if (const KeyCode* entry = find(named_keys, key)) return Press{Action::key, std::string{named, entry->code}};
+  if ((modifiers & KMOD_NUM) == 0) {
+    if (const KeyCode* entry = find(keypad_keys, key)) return Press{Action::key, std::string{named, entry->code}};
+  }
+  return Press{Action::none, ""};
+}
+
+std::vector<std::string> read_text(const char* utf8) {
+  const std::string_view text = utf8;
+  std::vector<std::string> keys;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start + 1;
+    while (end < text.size() && continues_character(text[end])) ++end;
+    std::string code = code_page_text(text.substr(start, end - start));
+    if (code.size() == 1) keys.push_back(std::move(code));
+    start = end;
+  }
+  return keys;
+}
+
+}  // namespace sdl_keyboard

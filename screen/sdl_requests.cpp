@@ -1,0 +1,67 @@
+#include "screen/sdl_requests.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace sdl_requests {
+namespace {
+
+Uint32 request_event = static_cast<Uint32>(-1);
+Uint32 picture_event = static_cast<Uint32>(-1);
+
+std::mutex lock;
+std::condition_variable answered;
+Request waiting;
+bool done = false;
+
+std::atomic<bool> picture_pending{false};
+
+bool push_event(Uint32 type) {
+  SDL_Event event{};
+  event.type = type;
+  return SDL_PushEvent(&event) == 1;
+}
+
+}  // namespace
+
+bool start() {
+  const Uint32 first = SDL_RegisterEvents(2);
+  if (first == static_cast<Uint32>(-1)) return false;
+  request_event = first;
+  picture_event = first + 1;
+  return true;
+}
+
+void ask(const Request& request) {
+  std::unique_lock guard(lock);
+  waiting = request;
+  done = false;
+  push_event(request_event);
+  answered.wait(guard, [] { return done; });
+}
+
+void picture_changed() {
+  // A wake-up that could not be queued is tried again on the next change.
+  if (!picture_pending.exchange(true) && !push_event(picture_event)) picture_pending.store(false);
+}
+
+bool is_request(const SDL_Event& event) { return event.type == request_event; }
+
+Request take() {
+  std::lock_guard guard(lock);
+  return waiting;
+}
+
+void answer() {
+  {
+    std::lock_guard guard(lock);
+    waiting = Request{};
+    done = true;
+  }
+  answered.notify_all();
+}
+
+bool take_picture_change() { return picture_pending.exchange(false); }
+
+}  // namespace sdl_requests

@@ -1,0 +1,41 @@
+// The hand-over between the game's thread and the main thread, which owns
+// the window: the game asks for the few things only the window can do and
+// waits for them, and tells the main thread when the picture changed. SDL
+// user events wake the main thread out of its wait.
+#pragma once
+
+#include <SDL.h>
+
+namespace sdl_requests {
+
+enum class Kind { none, open_screen, hide_pointer, end_program };
+
+struct Request {
+  Kind kind = Kind::none;
+  bool windowed = false;  // open_screen
+  int code = 0;           // end_program
+};
+
+// Main thread, once SDL's events are up and before the game starts.
+bool start();
+
+// Game thread: returns once the main thread has carried the request out
+// (end_program never returns).
+void ask(const Request& request);
+
+// The character screen's change hook, on the game's thread: wakes the main
+// thread once however many changes come before it looks.
+void picture_changed();
+
+// Main thread: whether an event is a request.
+bool is_request(const SDL_Event& event);
+
+// Main thread: the waiting request, and the answer once it is done.
+Request take();
+void answer();
+
+// Main thread, before it reads the picture: whether it changed since the
+// last look. Later changes wake the main thread again.
+bool take_picture_change();
+
+}  // namespace sdl_requests

@@ -1,0 +1,92 @@
+#include "screen/sdl_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "screen/cells.h"
+#include "screen/sdl_layout.h"
+#include "screen/sdl_presenter.h"
+
+namespace sdl_window {
+namespace {
+
+SDL_Window* the_window = nullptr;
+SDL_Renderer* the_renderer = nullptr;
+
+// A window's size in desktop coordinates: the largest whole multiple of
+// the picture that fits the desktop beside its panels. Full screen keeps it
+// for when it goes back to a window.
+SDL_Point window_size() {
+  SDL_Rect usable{0, 0, cells::width, cells::height};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const int factor = sdl_layout::window_factor(usable.w, usable.h);
+  return SDL_Point{cells::width * factor, cells::height * factor};
+}
+
+void destroy() {
+  sdl_presenter::stop();
+  if (the_renderer != nullptr) SDL_DestroyRenderer(the_renderer);
+  if (the_window != nullptr) SDL_DestroyWindow(the_window);
+  the_renderer = nullptr;
+  the_window = nullptr;
+}
+
+bool open_form(bool windowed, std::string& why) {
+  const SDL_Point size = window_size();
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  the_window = SDL_CreateWindow("Gulpquest", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+  if (the_window != nullptr) the_renderer = SDL_CreateRenderer(the_window, -1, 0);
+  if (the_renderer == nullptr || !sdl_presenter::start(the_renderer)) {
+    why = SDL_GetError();
+    destroy();
+    return false;
+  }
+  // Small enough to be the smallest whole multiple in either shape.
+  SDL_SetWindowMinimumSize(the_window, cells::width, cells::height * 6 / 5);
+  return true;
+}
+
+}  // namespace
+
+bool open(bool windowed, std::string& why) {
+  if (is_open()) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  if (open_form(windowed, why) || open_form(!windowed, why)) {
+    SDL_StartTextInput();
+    return true;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return false;
+}
+
+bool is_open() { return the_window != nullptr; }
+SDL_Window* window() { return the_window; }
+SDL_Renderer* renderer() { return the_renderer; }
+
+void toggle_full_screen() {
+  if (the_window == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(the_window) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(the_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void hide_pointer() {
+  if (the_window == nullptr) return;
+  const SDL_Point corner = sdl_presenter::window_point(the_window, cells::width - 1, cells::height - 1);
+  SDL_WarpMouseInWindow(the_window, corner.x, corner.y);
+  SDL_ShowCursor(SDL_DISABLE);
+}
+
+void close_and_exit(int code) {
+  destroy();
+  SDL_Quit();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // The game's thread is parked; nothing of it is torn down.
+  std::_Exit(code);
+}
+
+}  // namespace sdl_window
