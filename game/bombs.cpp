@@ -33,7 +33,9 @@ std::int32_t free_slot() {
   return 0;
 }
 
-bool inside_playfield(std::int32_t x, std::int32_t y) { return x >= 1 && x <= field_width && y >= 1 && y <= field_height; }
+bool inside_playfield(std::int32_t x, std::int32_t y) {
+  return x >= 1 && x <= field_width && y >= 1 && y <= field_height;
+}
 
 bool uneaten_food_at(std::int32_t x, std::int32_t y) {
   for (const FoodItem& item : food) {

@@ -17,6 +17,7 @@ struct PrintCase {
   std::string text;
   bool line_end;
   int cursor_row, cursor_column;  // where the cursor ends
+  friend std::ostream& operator<<(std::ostream& out, const PrintCase& c) { return out << c.name; }
 };
 
 class Printing : public ::testing::TestWithParam<PrintCase> {

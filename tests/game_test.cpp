@@ -45,6 +45,15 @@ std::int32_t add_monster(std::int32_t x, std::int32_t y) { return append(monster
 
 cells::Cell field_cell(std::int32_t x, std::int32_t y) { return headless::cell(y + 1, x + 1); }
 
+std::string status_line(std::int32_t lives, std::int32_t bombs, std::int32_t score) {
+  std::string line(38, ' ');
+  const std::string left = "Lives: " + std::to_string(lives) + "  Bombs: " + std::to_string(bombs);
+  const std::string right = "Score: " + std::to_string(score);
+  line.replace(1, left.size(), left);
+  line.replace(37 - right.size(), right.size(), right);
+  return line;
+}
+
 void GameTest::SetUp() {
   headless::reset();
   reset_state();

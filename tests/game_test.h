@@ -36,6 +36,10 @@ std::int32_t add_monster(std::int32_t x, std::int32_t y);
 // The screen cell that shows playfield cell (x, y).
 cells::Cell field_cell(std::int32_t x, std::int32_t y);
 
+// Row 23 between the frame's sides (columns 2 to 39) as the status line
+// shows these figures on an otherwise blank row.
+std::string status_line(std::int32_t lives, std::int32_t bombs, std::int32_t score);
+
 // The fixture: a fresh machine and game state for every test.
 class GameTest : public ::testing::Test {
  protected:

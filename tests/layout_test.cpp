@@ -33,6 +33,7 @@ TEST_F(Layout, LevelOneFrameAndTitle) {
 struct TitleCase {
   std::int32_t level;
   int first_column, last_column;
+  friend std::ostream& operator<<(std::ostream& out, const TitleCase& c) { return out << "level " << c.level; }
 };
 
 class LevelTitle : public Layout, public ::testing::WithParamInterface<TitleCase> {};

@@ -13,6 +13,7 @@ class LevelSetup : public GameTest {};
 
 struct Counts {
   std::int32_t level, food, monsters, bombs;
+  friend std::ostream& operator<<(std::ostream& out, const Counts& c) { return out << "level " << c.level; }
 };
 
 class CountsByLevel : public LevelSetup, public ::testing::WithParamInterface<Counts> {};

@@ -14,6 +14,7 @@ class QueryCell : public GameTest {
 
 struct BoundCase {
   std::int32_t x, y;
+  friend std::ostream& operator<<(std::ostream& out, const BoundCase& c) { return out << c.x << "," << c.y; }
 };
 
 class OutsideThePlayfield : public QueryCell, public ::testing::WithParamInterface<BoundCase> {};

@@ -8,7 +8,6 @@
 // font's ascender, which is the top of the cell.
 
 #include <ft2build.h>
-#include <iconv.h>
 
 #include <array>
 #include <cstdint>
@@ -19,17 +18,12 @@
 #include <string>
 #include FT_FREETYPE_H
 
+#include "screen/cp437.h"
+
 namespace {
 
 constexpr int cell_size = 8;
 using Glyph = std::array<std::uint8_t, cell_size>;
-
-// Codes 0x01-0x1F show as pictures on the PC rather than acting as controls.
-constexpr std::array<char32_t, 32> control_pictures = {0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-                                                       0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-                                                       0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-                                                       0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-constexpr char32_t house = 0x2302;  // code 0x7F
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "make_glyphs: %s\n", message.c_str());
@@ -40,36 +34,6 @@ std::string hex(unsigned value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);
   return text;
-}
-
-// The upper half of code page 437, as the C library's converter knows it.
-std::array<char32_t, 128> upper_half_codepoints() {
-  iconv_t converter = iconv_open("UTF-32BE", "CP437");
-  if (converter == reinterpret_cast<iconv_t>(-1)) fail("iconv cannot convert from CP437");
-  std::array<char32_t, 128> codepoints{};
-  for (unsigned code = 0x80; code <= 0xFF; ++code) {
-    char in = static_cast<char>(code);
-    unsigned char out[4];
-    char* in_at = &in;
-    char* out_at = reinterpret_cast<char*>(out);
-    std::size_t in_left = 1, out_left = sizeof out;
-    if (iconv(converter, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1) || out_left != 0)
-      fail("iconv cannot convert CP437 code 0x" + hex(code, 2));
-    codepoints[code - 0x80] = char32_t{out[0]} << 24 | char32_t{out[1]} << 16 | char32_t{out[2]} << 8 | out[3];
-  }
-  iconv_close(converter);
-  return codepoints;
-}
-
-// Unicode for every code page 437 code; code 0 maps to 0, the blank cell.
-std::array<char32_t, 256> cp437_codepoints() {
-  std::array<char32_t, 256> codepoints{};
-  for (unsigned code = 0; code < 0x20; ++code) codepoints[code] = control_pictures[code];
-  for (unsigned code = 0x20; code < 0x7F; ++code) codepoints[code] = code;
-  codepoints[0x7F] = house;
-  const auto upper = upper_half_codepoints();
-  for (unsigned code = 0x80; code <= 0xFF; ++code) codepoints[code] = upper[code - 0x80];
-  return codepoints;
 }
 
 FT_Face open_font(FT_Library library, const char* path) {
@@ -172,7 +136,8 @@ int main(int argc, char** argv) {
   FT_Library library;
   if (FT_Init_FreeType(&library) != 0) fail("cannot start FreeType");
   const FT_Face face = open_font(library, argv[1]);
-  const auto codepoints = cp437_codepoints();
+  cp437::Table codepoints;
+  if (!cp437::codepoints(codepoints)) fail("iconv cannot convert from CP437");
   const auto glyphs = render_all(face, codepoints);
   FT_Done_Face(face);
   FT_Done_FreeType(library);

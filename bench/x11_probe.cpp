@@ -1,0 +1,171 @@
+// x11_probe: watches the game's window on an X display for bench/measure.sh.
+//
+//   x11_probe title START_NS    waits until the screen shows the whole title (its cyan name, light green
+//                               Pelto and light grey last line) and prints the milliseconds since START_NS,
+//                               a CLOCK_REALTIME reading in nanoseconds (date +%s%N)
+//   x11_probe latency SAMPLES   on a level waiting with "(Press any key to begin)", presses Space, then
+//                               Escape and N in turn, and times each press to the message line's change
+//
+// Keys go in through XTest, as a keyboard's would; the message line is read back with XGetImage, polled
+// every 0.2 ms. The game's picture is found in its window the way the window front end places it: the
+// largest whole factor that fits, centred.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t cyan = 0x00AAAA;
+constexpr std::uint32_t light_green = 0x55FF55;
+constexpr std::uint32_t light_grey = 0xAAAAAA;
+constexpr std::uint32_t black = 0x000000;
+constexpr double give_up_seconds = 5;
+constexpr auto poll_pause = std::chrono::microseconds(200);
+
+double now_seconds() {
+  timespec reading;
+  clock_gettime(CLOCK_REALTIME, &reading);
+  return static_cast<double>(reading.tv_sec) + reading.tv_nsec * 1e-9;
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "x11_probe: %s\n", message.c_str());
+  std::exit(1);
+}
+
+struct Area {
+  int x, y, width, height;
+};
+
+// The colours of an area of a window, as 0xRRGGBB.
+std::vector<std::uint32_t> colours_in(Display* display, Window window, const Area& area) {
+  XImage* image = XGetImage(display, window, area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
+  if (image == nullptr) fail("cannot read the window");
+  std::vector<std::uint32_t> colours;
+  colours.reserve(static_cast<std::size_t>(area.width) * area.height);
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) colours.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+  }
+  XDestroyImage(image);
+  return colours;
+}
+
+bool shows(const std::vector<std::uint32_t>& colours, std::uint32_t colour) {
+  return std::find(colours.begin(), colours.end(), colour) != colours.end();
+}
+
+bool all(const std::vector<std::uint32_t>& colours, std::uint32_t colour) {
+  return std::all_of(colours.begin(), colours.end(), [=](std::uint32_t c) { return c == colour; });
+}
+
+Window find_window(Display* display, Window under, const std::string& name) {
+  char* title = nullptr;
+  if (XFetchName(display, under, &title) != 0 && title != nullptr) {
+    const bool found = name == title;
+    XFree(title);
+    if (found) return under;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) found = find_window(display, children[i], name);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+int wait_for_title(Display* display, double start) {
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, root, &attributes);
+  const Area screen{0, 0, attributes.width, attributes.height};
+  while (now_seconds() - start < 30) {
+    const auto colours = colours_in(display, root, screen);
+    if (shows(colours, cyan) && shows(colours, light_green) && shows(colours, light_grey)) {
+      std::printf("%.1f\n", (now_seconds() - start) * 1000);
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  fail("the title did not show within 30 s");
+}
+
+// Row 25 of the picture, in window coordinates.
+Area message_line(Display* display, Window window) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+  const int factor = std::max(1, std::min(attributes.width / 320, attributes.height / 200));
+  const int left = (attributes.width - 320 * factor) / 2;
+  const int top = (attributes.height - 200 * factor) / 2;
+  return Area{left, top + 192 * factor, 320 * factor, 8 * factor};
+}
+
+void press(Display* display, KeySym key) {
+  const KeyCode code = XKeysymToKeycode(display, key);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
+// Seconds from the key press until the message line shows text (`text`) or is blank; -1 if it never does.
+double time_key(Display* display, Window window, const Area& line, KeySym key, bool text) {
+  const double start = now_seconds();
+  press(display, key);
+  while (now_seconds() - start < give_up_seconds) {
+    const auto colours = colours_in(display, window, line);
+    if (text ? shows(colours, 0xFFFFFF) : all(colours, black)) return now_seconds() - start;
+    std::this_thread::sleep_for(poll_pause);
+  }
+  return -1;
+}
+
+double percentile(std::vector<double> samples, double p) {
+  std::sort(samples.begin(), samples.end());
+  const auto at = static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1) + 0.5);
+  return samples[at];
+}
+
+int measure_latency(Display* display, int wanted) {
+  const Window window = find_window(display, DefaultRootWindow(display), "Gulpquest");
+  if (window == 0) fail("no window named Gulpquest");
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  const Area line = message_line(display, window);
+  if (!shows(colours_in(display, window, line), 0xFFFFFF)) fail("the level does not wait with its message");
+  // Space begins the level; then every Escape asks the quit question and every N takes it away.
+  std::vector<double> samples;
+  for (int i = 0; i < wanted; ++i) {
+    const double taken = i == 0       ? time_key(display, window, line, XK_space, false)
+                         : i % 2 == 1 ? time_key(display, window, line, XK_Escape, true)
+                                      : time_key(display, window, line, XK_n, false);
+    if (taken < 0) break;
+    samples.push_back(taken);
+  }
+  if (samples.size() % 2 == 0 && !samples.empty()) press(display, XK_n);  // the question is still up
+  if (samples.empty()) fail("no key press changed the message line");
+  std::printf("samples=%zu p50=%.2f p99=%.2f max=%.2f ms\n", samples.size(), percentile(samples, 0.5) * 1000,
+              percentile(samples, 0.99) * 1000, *std::max_element(samples.begin(), samples.end()) * 1000);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) fail("usage: x11_probe title START_NS | x11_probe latency SAMPLES");
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) fail("cannot open the display");
+  const std::string command = argv[1];
+  if (command == "title") return wait_for_title(display, std::strtod(argv[2], nullptr) / 1e9);
+  if (command == "latency") return measure_latency(display, std::max(1, std::atoi(argv[2])));
+  fail("unknown command " + command);
+}

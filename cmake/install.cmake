@@ -1,0 +1,77 @@
+# Installs Gulpquest like any desktop game, and packages the same files as a .deb:
+#   cmake --install <build> [--prefix DIR]      the game, its desktop entry, icons, metainfo and manual page
+#   cd <build> && cpack -G DEB                   gulpquest_<version>_<arch>.deb
+include(GNUInstallDirs)
+
+# One reverse-DNS id names the desktop entry, the icon and the metainfo.
+set(GULPQUEST_APP_ID io.github.gulpquest.Gulpquest)
+set(GULPQUEST_RELEASE_DATE 2026-12-22)  # the release day of PROJECT_VERSION
+set(GULPQUEST_LICENSE "LicenseRef-proprietary")  # SPDX; the game has no licence of its own yet
+set(GULPQUEST_DATA ${PROJECT_BINARY_DIR}/data)
+
+install(TARGETS gulpquest gulpquest-term RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Desktop entry and AppStream metainfo.
+configure_file(data/${GULPQUEST_APP_ID}.metainfo.xml.in ${GULPQUEST_DATA}/${GULPQUEST_APP_ID}.metainfo.xml @ONLY)
+install(FILES data/${GULPQUEST_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${GULPQUEST_DATA}/${GULPQUEST_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The manual page, gzipped as Debian ships them; gulpquest-term's page is a link to it.
+configure_file(data/gulpquest.6.in ${GULPQUEST_DATA}/gulpquest.6 @ONLY)
+find_program(GZIP_PROGRAM gzip)
+if(GZIP_PROGRAM)
+  add_custom_command(OUTPUT ${GULPQUEST_DATA}/gulpquest.6.gz
+    COMMAND ${GZIP_PROGRAM} -9 -n -f -k ${GULPQUEST_DATA}/gulpquest.6
+    DEPENDS ${GULPQUEST_DATA}/gulpquest.6
+    COMMENT "Compressing the manual page" VERBATIM)
+  add_custom_target(manual_page ALL DEPENDS ${GULPQUEST_DATA}/gulpquest.6.gz)
+  set(GULPQUEST_MAN_PAGE gulpquest.6.gz)
+else()
+  set(GULPQUEST_MAN_PAGE gulpquest.6)
+endif()
+string(REPLACE "gulpquest.6" "gulpquest-term.6" GULPQUEST_TERM_MAN_PAGE ${GULPQUEST_MAN_PAGE})
+file(CREATE_LINK ${GULPQUEST_MAN_PAGE} ${GULPQUEST_DATA}/${GULPQUEST_TERM_MAN_PAGE} SYMBOLIC)
+install(FILES ${GULPQUEST_DATA}/${GULPQUEST_MAN_PAGE} ${GULPQUEST_DATA}/${GULPQUEST_TERM_MAN_PAGE}
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The icon: Pelto's glyph drawn by make_icon at build time, at the usual sizes and as one SVG.
+if(TARGET make_icon)
+  set(icon_files)
+  foreach(size 16 32 48 64 128 256)
+    set(icon ${PROJECT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${GULPQUEST_APP_ID}.png)
+    add_custom_command(OUTPUT ${icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps
+      COMMAND make_icon ${icon} ${size}
+      DEPENDS make_icon VERBATIM)
+    list(APPEND icon_files ${icon})
+  endforeach()
+  set(icon ${PROJECT_BINARY_DIR}/icons/hicolor/scalable/apps/${GULPQUEST_APP_ID}.svg)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/hicolor/scalable/apps
+    COMMAND make_icon ${icon}
+    DEPENDS make_icon VERBATIM)
+  list(APPEND icon_files ${icon})
+  add_custom_target(icons ALL DEPENDS ${icon_files})
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+endif()
+
+install(FILES README.md docs/FONT-ATTRIBUTION.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The same rules make the Debian package; dpkg-shlibdeps finds the libraries it needs at run time.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME gulpquest)
+set(CPACK_PACKAGE_VENDOR "Velm")
+set(CPACK_PACKAGE_CONTACT "Velm")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade game: eat all the food while the monsters hunt you")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Pelto, the hero, walks a walled playfield and must eat every food item on\n"
+    "it while monsters wander and hunt him. He can drop time bombs that clear a\n"
+    "5 x 5 square, killing the monsters inside. Every level brings more food and\n"
+    "more monsters. Drawn in code page 437 characters on a 320 x 200, 16-colour\n"
+    "screen: full screen, in a window or in a terminal.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

@@ -1,0 +1,75 @@
+#include "screen/terminal_draw.h"
+
+#include <curses.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cwchar>
+
+#include "screen/cells.h"
+#include "screen/cp437.h"
+#include "screen/terminal_colors.h"
+
+namespace terminal_draw {
+namespace {
+
+constexpr const char* too_small = "Please enlarge the terminal to 40 x 25.";
+constexpr wchar_t unknown = L'?';
+
+std::array<wchar_t, 256> shown;
+std::uint64_t painted_version = 0;
+bool painted_once = false;
+
+// A character the locale cannot write, or that takes other than one
+// column, would spoil the grid.
+bool fits_one_column(wchar_t character) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, character, &state) != static_cast<std::size_t>(-1) && wcwidth(character) == 1;
+}
+
+void put(int y, int x, cells::Cell cell) {
+  // A glyph in colour 0 paints nothing but black.
+  const wchar_t text[2] = {cell.color == 0 ? L' ' : shown[cell.code], L'\0'};
+  const terminal_colors::Look look = terminal_colors::look(cell.color);
+  cchar_t character;
+  setcchar(&character, text, look.attributes, look.pair, nullptr);
+  mvadd_wch(y, x, &character);
+}
+
+void paint_grid() {
+  const int top = (LINES - cells::rows) / 2;
+  const int left = (COLS - cells::columns) / 2;
+  for (int row = 1; row <= cells::rows; ++row) {
+    for (int column = 1; column <= cells::columns; ++column) put(top + row - 1, left + column - 1, cells::at(row, column));
+  }
+}
+
+}  // namespace
+
+void start() {
+  const cp437::Table& table = cp437::table();
+  for (unsigned code = 0; code < shown.size(); ++code) {
+    const auto character = static_cast<wchar_t>(table[code]);
+    shown[code] = code == 0 ? L' ' : fits_one_column(character) ? character : unknown;
+  }
+}
+
+void paint(bool everything) {
+  // The version is read first: a change made while painting brings another paint.
+  const std::uint64_t version = cells::version();
+  if (!everything && painted_once && version == painted_version) return;
+  painted_version = version;
+  painted_once = true;
+  if (everything) erase();
+  if (LINES < cells::rows || COLS < cells::columns) {
+    erase();
+    mvaddnstr(0, 0, too_small, COLS);
+  } else {
+    paint_grid();
+  }
+  refresh();
+}
+
+}  // namespace terminal_draw

@@ -1,0 +1,14 @@
+// Paints the 40 x 25 cells in the middle of the terminal, or a note asking
+// for a bigger terminal when they do not fit.
+#pragma once
+
+namespace terminal_draw {
+
+// After curses starts: which character shows each code here.
+void start();
+
+// Paints the cells if they changed since the last paint; `everything`
+// after a resize, when the old picture is gone.
+void paint(bool everything);
+
+}  // namespace terminal_draw

@@ -1,0 +1,92 @@
+#include "screen/terminal_loop.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "screen/keys.h"
+#include "screen/terminal_draw.h"
+#include "screen/terminal_keys.h"
+#include "screen/terminal_session.h"
+#include "screen/terminal_signals.h"
+#include "screen/terminal_wake.h"
+
+namespace terminal_loop {
+namespace {
+
+// Every wake comes through the pipe or the keyboard; this only bounds the
+// wait should a resize signal have reached the other thread first.
+constexpr int longest_wait_ms = 250;
+// Keys taken in one pass before the screen gets its turn.
+constexpr int keys_per_pass = 64;
+
+std::atomic<bool> hide_cursor_asked{false};
+std::atomic<bool> end_asked{false};
+std::atomic<int> end_code{0};
+
+[[noreturn]] void end_by_signal(int signal) {
+  terminal_session::close();
+  terminal_signals::end_by(signal);
+}
+
+// Returns once a key, a wake or a signal may be waiting. A terminal that
+// hung up ends the program as its hangup signal would.
+void wait_for_news() {
+  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_wake::fd(), POLLIN, 0}};
+  if (poll(watched, 2, longest_wait_ms) > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    end_by_signal(SIGHUP);
+  }
+}
+
+// Queues the keys that came; true when the terminal changed size.
+bool take_keys() {
+  bool resized = false;
+  for (int taken = 0; taken < keys_per_pass; ++taken) {
+    wint_t key;
+    const int status = get_wch(&key);
+    if (status == ERR) break;
+    if (status == KEY_CODE_YES && key == KEY_RESIZE) {
+      resized = true;
+      continue;
+    }
+    const std::string text = terminal_keys::key_text(status, key);
+    if (!text.empty()) keys::push(text);
+  }
+  return resized;
+}
+
+}  // namespace
+
+void run() {
+  terminal_draw::paint(true);
+  for (;;) {
+    wait_for_news();
+    terminal_wake::drain();
+    if (const int signal = terminal_signals::pending()) end_by_signal(signal);
+    if (end_asked) {
+      terminal_session::close();
+      std::exit(end_code);
+    }
+    const bool resized = take_keys();
+    if (hide_cursor_asked.exchange(false)) curs_set(0);
+    terminal_draw::paint(resized);
+  }
+}
+
+void ask_hide_cursor() {
+  hide_cursor_asked = true;
+  terminal_wake::wake();
+}
+
+void ask_end(int code) {
+  end_code = code;
+  end_asked = true;
+  terminal_wake::wake();
+}
+
+}  // namespace terminal_loop

@@ -1,0 +1,13 @@
+// The main thread's loop: waits for keys, signals and the game's news,
+// queues the keys, repaints the cells and carries out the game's requests.
+#pragma once
+
+namespace terminal_loop {
+
+[[noreturn]] void run();
+
+// From the game's thread.
+void ask_hide_cursor();
+void ask_end(int code);
+
+}  // namespace terminal_loop

@@ -1,0 +1,22 @@
+// Wakes the terminal's main thread from its wait for keys: the game's
+// changes to the screen, its requests and the signals all come this way.
+#pragma once
+
+namespace terminal_wake {
+
+// Makes the pipe the main thread watches; false (with errno) if it cannot.
+bool open();
+
+// Any thread, and signal handlers too.
+void wake();
+
+// The cells' change hook: a burst of changes wakes the main thread once.
+void screen_changed();
+
+// The end to watch for reading.
+int fd();
+
+// Takes every wake so far; called before looking at what they were for.
+void drain();
+
+}  // namespace terminal_wake

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Rebuilds the README's screenshots, docs/screenshots/*.png, from the real game
+# code with gulpquest-shot. The same start and keys give the same pictures.
+#
+# Usage: tools/screenshots.sh [BUILD_DIR]    (default build/shots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/shots}
+out=docs/screenshots
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGULPQUEST_TESTS=OFF -DGULPQUEST_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" --target gulpquest-shot >/dev/null
+shot() { "$build/tools/gulpquest-shot" --scale 2 "$@"; }
+
+# The title, as it waits for the first key.
+shot "$out/title.png"
+
+# Level 1 a moment after play began: past the title and the "Press any key" message, a few steps.
+shot --start 1000 --keys "t=0.5:space +0.5:space +0.3:right +0.3:right +0.3:up +0.3:up" --until 3 "$out/level.png"
+
+echo "Wrote $out/title.png and $out/level.png"
