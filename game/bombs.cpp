@@ -4,6 +4,7 @@
 
 #include "game/flow.h"
 #include "game/layout.h"
+#include "game/level_setup.h"
 #include "game/points.h"
 #include "game/state.h"
 #include "screen/screen.h"
@@ -20,11 +21,6 @@ void draw_fuse(const Bomb& bomb) {
   print_text(number_text(bomb.fuse), false);
 }
 
-void blank_cell(std::int32_t x, std::int32_t y) {
-  locate(y + 1, x + 1);
-  print_text(" ", false);
-}
-
 // The first free slot, or 0 when all three bombs are counting.
 std::int32_t free_slot() {
   for (std::int32_t i = 1; i <= bombs.last(); ++i) {
@@ -35,13 +31,6 @@ std::int32_t free_slot() {
 
 bool inside_playfield(std::int32_t x, std::int32_t y) {
   return x >= 1 && x <= field_width && y >= 1 && y <= field_height;
-}
-
-bool uneaten_food_at(std::int32_t x, std::int32_t y) {
-  for (const FoodItem& item : food) {
-    if (item.x == x && item.y == y && item.eaten == 0) return true;
-  }
-  return false;
 }
 
 // The hero and the food are never harmed, nor drawn over.

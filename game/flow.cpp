@@ -127,15 +127,19 @@ void flush_keys() {
   }
 }
 
-void ask_quit() {
-  show_message("Are you sure? (Y/N)");
-  flush_keys();
+std::string wait_for_yes_or_no() {
   std::string answer;
   do {
     wait_key();
     answer = read_upper_key();
   } while (answer != "Y" && answer != "N");
-  if (answer == "Y") {
+  return answer;
+}
+
+void ask_quit() {
+  show_message("Are you sure? (Y/N)");
+  flush_keys();
+  if (wait_for_yes_or_no() == "Y") {
     show_message("You leave Pelto all alone..");
     curtain_wipe(colour::red);
     clear_message();

@@ -19,3 +19,7 @@ void flush_keys();
 
 // Shows the quit question and waits for Y or N; Y ends the program.
 void ask_quit();
+
+// Waits for a key until one is Y or N, in either case, and answers it
+// upper-cased; every other key is read and ignored.
+std::string wait_for_yes_or_no();

@@ -28,16 +28,6 @@ void print_figures() {
   for (const std::string& line : lines) print_text(line, true);
 }
 
-// Every key but y and n, in either case, is read and ignored.
-std::string wait_for_yes_or_no() {
-  std::string answer;
-  do {
-    wait_key();
-    answer = upper_ascii(read_key());
-  } while (answer != "Y" && answer != "N");
-  return answer;
-}
-
 }  // namespace
 
 void show_game_over() {

@@ -49,6 +49,8 @@ void draw_cell(std::int32_t x, std::int32_t y, int color, char code) {
   put(y + 1, x + 1, code);
 }
 
+void blank_cell(std::int32_t x, std::int32_t y) { put(y + 1, x + 1, ' '); }
+
 void draw_frame() {
   set_color(colour::cyan);
   put(1, 1, '\xC9');

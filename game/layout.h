@@ -36,3 +36,7 @@ void curtain_wipe(std::int32_t color);
 
 // Prints one character in a colour at playfield cell (x, y).
 void draw_cell(std::int32_t x, std::int32_t y, int color, char code);
+
+// Prints a space at playfield cell (x, y); a space erases a cell whatever
+// the colour in force, so none is set.
+void blank_cell(std::int32_t x, std::int32_t y);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/layout.h"
+#include "game/level_setup.h"
 #include "game/points.h"
 #include "game/state.h"
 #include "screen/screen.h"
@@ -12,11 +13,6 @@ namespace {
 
 constexpr std::int32_t perfect_clear_steps = 10;  // 50 points
 constexpr std::int32_t pacifist_points_per_level = 25;
-
-bool live_monster_at(std::int32_t x, std::int32_t y) {
-  return std::any_of(monsters.begin(), monsters.end(),
-                     [&](const Monster& monster) { return monster.dead == 0 && monster.x == x && monster.y == y; });
-}
 
 bool all_monsters_dead() {
   return std::all_of(monsters.begin(), monsters.end(), [](const Monster& monster) { return monster.dead != 0; });

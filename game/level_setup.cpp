@@ -84,14 +84,26 @@ void setup_level() {
   place_hero();
 }
 
+bool uneaten_food_at(std::int32_t x, std::int32_t y) {
+  for (const FoodItem& item : food) {
+    if (item.x == x && item.y == y && item.eaten == 0) return true;
+  }
+  return false;
+}
+
+bool live_monster_at(std::int32_t x, std::int32_t y) {
+  for (const Monster& monster : monsters) {
+    if (monster.x == x && monster.y == y && monster.dead == 0) return true;
+  }
+  return false;
+}
+
 std::int32_t query_cell(std::int32_t x, std::int32_t y) {
   if (x < 1 || x > field_width || y < 1 || y > field_height) return 0;
   for (std::int32_t i = 1; i <= food.last(); ++i) {
     if (food[i].x == x && food[i].y == y && food[i].eaten == 0) return -i;
   }
-  for (const Monster& monster : monsters) {
-    if (monster.x == x && monster.y == y && monster.dead == 0) return 0;
-  }
+  if (live_monster_at(x, y)) return 0;
   for (std::int32_t i = 1; i <= bombs.last(); ++i) {
     if (bombs[i].x == x && bombs[i].y == y && bombs[i].fuse > 0) return 0;
   }

@@ -10,3 +10,7 @@ void setup_level();
 // 1 = free, 0 = blocked (outside the playfield, a live monster, a bomb whose
 // fuse runs), -i = uneaten food item i (food is looked at first).
 std::int32_t query_cell(std::int32_t x, std::int32_t y);
+
+// What stands on a cell, for the routines that redraw it.
+bool uneaten_food_at(std::int32_t x, std::int32_t y);
+bool live_monster_at(std::int32_t x, std::int32_t y);

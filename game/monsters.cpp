@@ -84,20 +84,6 @@ int choose_direction(const Monster& monster) {
   return chase(monster);
 }
 
-bool live_monster_at(std::int32_t x, std::int32_t y) {
-  for (const Monster& monster : monsters) {
-    if (monster.x == x && monster.y == y && monster.dead == 0) return true;
-  }
-  return false;
-}
-
-bool uneaten_food_at(std::int32_t x, std::int32_t y) {
-  for (const FoodItem& item : food) {
-    if (item.x == x && item.y == y && item.eaten == 0) return true;
-  }
-  return false;
-}
-
 // A cell a monster has left shows what still stands there, so that nothing
 // sharing the cell turns invisible: another monster first, then the hero,
 // then the food; a blank when nothing does.
@@ -109,8 +95,7 @@ void redraw_left_cell(std::int32_t x, std::int32_t y) {
   } else if (uneaten_food_at(x, y)) {
     draw_cell(x, y, colour::brown, glyph::food);
   } else {
-    locate(y + 1, x + 1);
-    print_text(" ", false);
+    blank_cell(x, y);
   }
 }
 

@@ -17,12 +17,6 @@ const std::string left_key = "\xFFK";
 const std::string right_key = "\xFFM";
 const std::string down_key = "\xFFP";
 
-// A space erases the cell whatever the colour in force, so none is set.
-void blank_hero_cell() {
-  locate(player_y + 1, player_x + 1);
-  print_text(" ", false);
-}
-
 void eat_food(std::int32_t item) {
   award_points(1);
   draw_status();
@@ -35,7 +29,7 @@ void eat_food(std::int32_t item) {
 void step_hero(std::int32_t dx, std::int32_t dy) {
   const std::int32_t target = query_cell(player_x + dx, player_y + dy);
   if (target == 0) return;
-  blank_hero_cell();
+  blank_cell(player_x, player_y);
   if (bomb_armed == 1) drop_bomb();
   player_x += dx;
   player_y += dy;
