@@ -4,11 +4,12 @@
 //                               Pelto and light grey last line) and prints the milliseconds since START_NS,
 //                               a CLOCK_REALTIME reading in nanoseconds (date +%s%N)
 //   x11_probe latency SAMPLES   on a level waiting with "(Press any key to begin)", presses Space, then
-//                               Escape and N in turn, and times each press to the message line's change
+//                               Escape and N in turn, and times each press until the message line shows,
+//                               pixel for pixel, the quit question or a blank line
 //
-// Keys go in through XTest, as a keyboard's would; the message line is read back with XGetImage, polled
-// every 0.2 ms. The game's picture is found in its window the way the window front end places it: the
-// largest whole factor that fits, centred.
+// Keys go in through XTest, as a keyboard's would, each after a random pause of up to 20 ms; the message
+// line is read back with XGetImage every 0.2 ms. The game's picture is found in its window the way the
+// window front end places it: the largest whole factor that fits, centred.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -20,9 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "screen/glyphs.h"
 
 namespace {
 
@@ -30,7 +34,8 @@ constexpr std::uint32_t cyan = 0x00AAAA;
 constexpr std::uint32_t light_green = 0x55FF55;
 constexpr std::uint32_t light_grey = 0xAAAAAA;
 constexpr std::uint32_t black = 0x000000;
-constexpr double give_up_seconds = 5;
+constexpr std::uint32_t white = 0xFFFFFF;
+constexpr double give_up_seconds = 1;  // a key that takes longer met a catch, not a slow screen
 constexpr auto poll_pause = std::chrono::microseconds(200);
 
 double now_seconds() {
@@ -61,12 +66,23 @@ std::vector<std::uint32_t> colours_in(Display* display, Window window, const Are
   return colours;
 }
 
-bool shows(const std::vector<std::uint32_t>& colours, std::uint32_t colour) {
-  return std::find(colours.begin(), colours.end(), colour) != colours.end();
+// The message line as the game draws a message: white glyphs centred at column 20 - (length >> 1).
+std::vector<std::uint32_t> message_picture(const std::string& text, int factor) {
+  std::string row(40, ' ');
+  row.replace(19 - (text.size() >> 1), text.size(), text);
+  std::vector<std::uint32_t> colours;
+  for (int y = 0; y < 8 * factor; ++y) {
+    for (int x = 0; x < 320 * factor; ++x) {
+      const auto code = static_cast<unsigned char>(row[x / factor / 8]);
+      const bool lit = glyphs[code][y / factor] >> (7 - x / factor % 8) & 1;
+      colours.push_back(lit ? white : black);
+    }
+  }
+  return colours;
 }
 
-bool all(const std::vector<std::uint32_t>& colours, std::uint32_t colour) {
-  return std::all_of(colours.begin(), colours.end(), [=](std::uint32_t c) { return c == colour; });
+bool shows(const std::vector<std::uint32_t>& colours, std::uint32_t colour) {
+  return std::find(colours.begin(), colours.end(), colour) != colours.end();
 }
 
 Window find_window(Display* display, Window under, const std::string& name) {
@@ -102,10 +118,17 @@ int wait_for_title(Display* display, double start) {
 }
 
 // Row 25 of the picture, in window coordinates.
+int picture_factor(Display* display, Window window) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+  return std::max(1, std::min(attributes.width / 320, attributes.height / 200));
+}
+
+// Row 25 of the picture, in window coordinates.
 Area message_line(Display* display, Window window) {
   XWindowAttributes attributes;
   XGetWindowAttributes(display, window, &attributes);
-  const int factor = std::max(1, std::min(attributes.width / 320, attributes.height / 200));
+  const int factor = picture_factor(display, window);
   const int left = (attributes.width - 320 * factor) / 2;
   const int top = (attributes.height - 200 * factor) / 2;
   return Area{left, top + 192 * factor, 320 * factor, 8 * factor};
@@ -118,13 +141,21 @@ void press(Display* display, KeySym key) {
   XFlush(display);
 }
 
-// Seconds from the key press until the message line shows text (`text`) or is blank; -1 if it never does.
-double time_key(Display* display, Window window, const Area& line, KeySym key, bool text) {
+// A pause of 0 to 20 ms before each press, so that presses fall at every point of the display's refresh
+// rather than in step with it.
+void pause_a_little() {
+  static std::mt19937 chance(437);
+  std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(chance)));
+}
+
+// Seconds from the key press until the message line shows `wanted`; -1 if it does not within a second.
+double time_key(Display* display, Window window, const Area& line, KeySym key,
+                const std::vector<std::uint32_t>& wanted) {
+  pause_a_little();
   const double start = now_seconds();
   press(display, key);
   while (now_seconds() - start < give_up_seconds) {
-    const auto colours = colours_in(display, window, line);
-    if (text ? shows(colours, 0xFFFFFF) : all(colours, black)) return now_seconds() - start;
+    if (colours_in(display, window, line) == wanted) return now_seconds() - start;
     std::this_thread::sleep_for(poll_pause);
   }
   return -1;
@@ -141,17 +172,27 @@ int measure_latency(Display* display, int wanted) {
   if (window == 0) fail("no window named Gulpquest");
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   const Area line = message_line(display, window);
-  if (!shows(colours_in(display, window, line), 0xFFFFFF)) fail("the level does not wait with its message");
-  // Space begins the level; then every Escape asks the quit question and every N takes it away.
+  const int factor = picture_factor(display, window);
+  const auto waiting = message_picture("(Press any key to begin)", factor);
+  const auto question = message_picture("Are you sure? (Y/N)", factor);
+  const auto blank = message_picture("", factor);
+  if (colours_in(display, window, line) != waiting) fail("the level does not wait with its message");
+  // Space begins the level; then every Escape asks the quit question and every N takes it away. A monster
+  // that catches Pelto meanwhile shows a message of its own, and the timing stops there.
   std::vector<double> samples;
   for (int i = 0; i < wanted; ++i) {
-    const double taken = i == 0       ? time_key(display, window, line, XK_space, false)
-                         : i % 2 == 1 ? time_key(display, window, line, XK_Escape, true)
-                                      : time_key(display, window, line, XK_n, false);
-    if (taken < 0) break;
+    const double taken = i == 0       ? time_key(display, window, line, XK_space, blank)
+                         : i % 2 == 1 ? time_key(display, window, line, XK_Escape, question)
+                                      : time_key(display, window, line, XK_n, blank);
+    if (taken < 0) {
+      std::fprintf(stderr, "x11_probe: the screen did not answer a key within a second; stopped at %zu samples\n",
+                   samples.size());
+      break;
+    }
     samples.push_back(taken);
   }
-  if (samples.size() % 2 == 0 && !samples.empty()) press(display, XK_n);  // the question is still up
+  const bool question_up = samples.size() == static_cast<std::size_t>(wanted) && wanted % 2 == 0;
+  if (question_up) press(display, XK_n);
   if (samples.empty()) fail("no key press changed the message line");
   std::printf("samples=%zu p50=%.2f p99=%.2f max=%.2f ms\n", samples.size(), percentile(samples, 0.5) * 1000,
               percentile(samples, 0.99) * 1000, *std::max_element(samples.begin(), samples.end()) * 1000);

@@ -18,6 +18,7 @@ struct Screen {
   int column = 1;
   int foreground = 15;
   std::uint64_t version = 0;
+  bool changed = false;  // since the last change() began
 };
 
 std::mutex lock;
@@ -26,8 +27,13 @@ void (*change_hook)() = nullptr;
 
 Cell& grid_at(int row, int column) { return screen.grid[(row - 1) * columns + (column - 1)]; }
 
+// Repainting a cell with what it already shows changes nothing, so the
+// game's many redraws of an unchanged cell never wake a presenter.
 void paint(int row, int column, Cell cell) {
-  grid_at(row, column) = cell;
+  Cell& old = grid_at(row, column);
+  if (old.code == cell.code && old.color == cell.color) return;
+  old = cell;
+  screen.changed = true;
   const auto& rows_of_glyph = glyphs[cell.code];
   for (int line = 0; line < 8; ++line) {
     std::uint8_t* out = &screen.picture[((row - 1) * 8 + line) * width + (column - 1) * 8];
@@ -36,6 +42,7 @@ void paint(int row, int column, Cell cell) {
 }
 
 void scroll_up() {
+  screen.changed = true;
   std::copy(screen.grid.begin() + columns, screen.grid.end(), screen.grid.begin());
   std::copy(screen.picture.begin() + width * 8, screen.picture.end(), screen.picture.begin());
   for (int column = 1; column <= columns; ++column) paint(rows, column, blank);
@@ -71,6 +78,7 @@ void put(std::uint8_t code) {
 }
 
 void clear_locked() {
+  screen.changed = true;
   screen.grid.fill(blank);
   screen.picture.fill(0);
   screen.row = 1;
@@ -82,7 +90,9 @@ template <typename Change>
 void change(Change&& body) {
   {
     std::lock_guard guard(lock);
+    screen.changed = false;
     body();
+    if (!screen.changed) return;
     ++screen.version;
   }
   if (change_hook) change_hook();

@@ -42,7 +42,9 @@ void paint_grid() {
   const int top = (LINES - cells::rows) / 2;
   const int left = (COLS - cells::columns) / 2;
   for (int row = 1; row <= cells::rows; ++row) {
-    for (int column = 1; column <= cells::columns; ++column) put(top + row - 1, left + column - 1, cells::at(row, column));
+    for (int column = 1; column <= cells::columns; ++column) {
+      put(top + row - 1, left + column - 1, cells::at(row, column));
+    }
   }
 }
 

@@ -16,13 +16,16 @@ struct KeyCode {
 };
 
 constexpr KeyCode named_keys[] = {
-    {KEY_UP, 'H'},      {KEY_DOWN, 'P'},     {KEY_LEFT, 'K'},    {KEY_RIGHT, 'M'},  {KEY_IC, 'R'},
-    {KEY_DC, 'S'},      {KEY_HOME, 'G'},     {KEY_END, 'O'},     {KEY_PPAGE, 'I'},  {KEY_NPAGE, 'Q'},
-    {KEY_F(1), ';'},    {KEY_F(2), '<'},     {KEY_F(3), '='},    {KEY_F(4), '>'},   {KEY_F(5), '?'},
-    {KEY_F(6), '@'},    {KEY_F(7), 'A'},     {KEY_F(8), 'B'},    {KEY_F(9), 'C'},   {KEY_F(10), 'D'},
-    // The keypad's corners, and the arrows with Shift, are the same keys to the game.
-    {KEY_A1, 'G'},      {KEY_A3, 'I'},       {KEY_C1, 'O'},      {KEY_C3, 'Q'},     {KEY_SR, 'H'},
-    {KEY_SF, 'P'},      {KEY_SLEFT, 'K'},    {KEY_SRIGHT, 'M'},  {KEY_SHOME, 'G'},  {KEY_SEND, 'O'},
+    {KEY_UP, 'H'},   {KEY_DOWN, 'P'}, {KEY_LEFT, 'K'}, {KEY_RIGHT, 'M'}, {KEY_IC, 'R'},
+    {KEY_DC, 'S'},   {KEY_HOME, 'G'}, {KEY_END, 'O'},  {KEY_PPAGE, 'I'}, {KEY_NPAGE, 'Q'},
+    {KEY_F(1), ';'}, {KEY_F(2), '<'}, {KEY_F(3), '='}, {KEY_F(4), '>'},  {KEY_F(5), '?'},
+    {KEY_F(6), '@'}, {KEY_F(7), 'A'}, {KEY_F(8), 'B'}, {KEY_F(9), 'C'},  {KEY_F(10), 'D'},
+};
+
+// The keypad's corners, and the arrows with Shift, are the same keys to the game.
+constexpr KeyCode same_keys[] = {
+    {KEY_A1, 'G'}, {KEY_A3, 'I'},    {KEY_C1, 'O'},     {KEY_C3, 'Q'},    {KEY_SR, 'H'},
+    {KEY_SF, 'P'}, {KEY_SLEFT, 'K'}, {KEY_SRIGHT, 'M'}, {KEY_SHOME, 'G'}, {KEY_SEND, 'O'},
 };
 
 // Keys curses names that type a control code.
@@ -51,6 +54,7 @@ std::string key_text(int status, wint_t key) {
   if (status != KEY_CODE_YES) return "";
   if (const KeyCode* entry = find(control_keys, key)) return std::string(1, entry->code);
   if (const KeyCode* entry = find(named_keys, key)) return std::string{named, entry->code};
+  if (const KeyCode* entry = find(same_keys, key)) return std::string{named, entry->code};
   return "";
 }
 

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -24,6 +26,11 @@ namespace {
 constexpr int longest_wait_ms = 250;
 // Keys taken in one pass before the screen gets its turn.
 constexpr int keys_per_pass = 64;
+// The game may change a cell every frame; the terminal is painted at most
+// this often, and at once when it has been quiet.
+constexpr auto paint_gap = std::chrono::milliseconds(10);
+
+using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> hide_cursor_asked{false};
 std::atomic<bool> end_asked{false};
@@ -34,11 +41,17 @@ std::atomic<int> end_code{0};
   terminal_signals::end_by(signal);
 }
 
-// Returns once a key, a wake or a signal may be waiting. A terminal that
-// hung up ends the program as its hangup signal would.
-void wait_for_news() {
+// Returns once a key, a wake or a signal may be waiting, or when a held
+// back paint is due. A terminal that hung up ends the program as its
+// hangup signal would.
+void wait_for_news(Clock::time_point paint_due) {
+  int wait_ms = longest_wait_ms;
+  if (terminal_wake::screen_change_waiting()) {
+    const auto until_due = std::chrono::ceil<std::chrono::milliseconds>(paint_due - Clock::now()).count();
+    wait_ms = static_cast<int>(std::clamp<decltype(until_due)>(until_due, 0, longest_wait_ms));
+  }
   pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_wake::fd(), POLLIN, 0}};
-  if (poll(watched, 2, longest_wait_ms) > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+  if (poll(watched, 2, wait_ms) > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     end_by_signal(SIGHUP);
   }
 }
@@ -64,8 +77,9 @@ bool take_keys() {
 
 void run() {
   terminal_draw::paint(true);
+  Clock::time_point paint_due = Clock::now();
   for (;;) {
-    wait_for_news();
+    wait_for_news(paint_due);
     terminal_wake::drain();
     if (const int signal = terminal_signals::pending()) end_by_signal(signal);
     if (end_asked) {
@@ -74,7 +88,12 @@ void run() {
     }
     const bool resized = take_keys();
     if (hide_cursor_asked.exchange(false)) curs_set(0);
-    terminal_draw::paint(resized);
+    const auto now = Clock::now();
+    if (resized || (terminal_wake::screen_change_waiting() && now >= paint_due)) {
+      terminal_wake::screen_taken();
+      terminal_draw::paint(resized);
+      paint_due = now + paint_gap;
+    }
   }
 }
 

@@ -24,13 +24,16 @@ void screen_changed() {
   if (!change_pending.exchange(true)) wake();
 }
 
+bool screen_change_waiting() { return change_pending; }
+
+void screen_taken() { change_pending = false; }
+
 int fd() { return ends[0]; }
 
 void drain() {
   char taken[64];
   while (ends[0] >= 0 && read(ends[0], taken, sizeof taken) > 0) {
   }
-  change_pending = false;
 }
 
 }  // namespace terminal_wake

@@ -10,8 +10,11 @@ bool open();
 // Any thread, and signal handlers too.
 void wake();
 
-// The cells' change hook: a burst of changes wakes the main thread once.
+// The cells' change hook: changes wake the main thread once until it
+// takes them with screen_taken.
 void screen_changed();
+bool screen_change_waiting();
+void screen_taken();  // called before reading the cells
 
 // The end to watch for reading.
 int fd();

@@ -154,3 +154,22 @@ TEST(Palette, IsTheStandardTextPalette) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenVersion, RisesOnlyWhenWhatIsShownChanges) {
+  headless::reset();
+  set_color(6);
+  locate(5, 5);
+  print_text("\xEC", false);
+  const auto before = cells::version();
+  locate(5, 5);
+  print_text("\xEC", false);  // the same glyph in the same colour again
+  EXPECT_EQ(cells::version(), before);
+  set_color(14);
+  locate(5, 5);
+  print_text("\xEC", false);
+  EXPECT_GT(cells::version(), before);
+}
+
+}  // namespace

@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build/shots}
 out=docs/screenshots
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGULPQUEST_TESTS=OFF -DGULPQUEST_BENCHMARKS=OFF >/dev/null
+# A build directory of its own is configured here; one given is used as it is.
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGULPQUEST_TESTS=OFF -DGULPQUEST_BENCHMARKS=OFF >/dev/null
+fi
 cmake --build "$build" --target gulpquest-shot >/dev/null
 shot() { "$build/tools/gulpquest-shot" --scale 2 "$@"; }
 

@@ -1,0 +1,265 @@
+#!/bin/bash
+# The window front end as a player meets it: the real gulpquest on a virtual
+# X server with a window manager, typed into with xdotool and photographed
+# with ImageMagick. What the window shows is compared with gulpquest-shot's
+# picture of the same screen, scaled by the window's whole factor.
+#
+# Usage: window_test.sh CASE GULPQUEST GULPQUEST_SHOT
+# A failing case leaves its pictures in window_test_CASE/ of the working
+# directory.
+set -u
+
+case_name=$1
+game=$2
+shot=$3
+
+for tool in Xvfb openbox xdotool xprop xwininfo import compare convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP ($case_name): $tool is not installed"
+    exit 77
+  fi
+done
+
+# The virtual desktop: windows open at 3 x (960 x 600).
+screen_width=1280
+screen_height=1024
+keep="$PWD/window_test_$case_name"
+work=$(mktemp -d)
+game_pid=""
+helpers=()
+
+cleanup() {
+  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  mkdir -p "$keep" && cp "$work"/*.png "$work"/*.txt "$keep"/ 2>/dev/null
+  exit 1
+}
+
+# Repeats a command every 0.1 s until it succeeds or the seconds run out.
+eventually() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 10))
+  while ((tries-- > 0)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# X commands may block on a window that has just gone; none may hang the test.
+x() { timeout 5 "$@" </dev/null; }
+
+display_ready() { [[ -s $work/display ]]; }
+window_manager_ready() { x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+start_desktop() {
+  Xvfb -noreset -nolisten tcp -screen 0 "${screen_width}x${screen_height}x24" -displayfd 3 \
+    3>"$work/display" >"$work/xvfb.txt" 2>&1 </dev/null &
+  helpers+=($!)
+  eventually 10 display_ready || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  openbox >"$work/openbox.txt" 2>&1 </dev/null &
+  helpers+=($!)
+  eventually 10 window_manager_ready || fail "openbox did not start"
+}
+
+start_game() {
+  "$game" "$@" >"$work/game_out.txt" 2>"$work/game_err.txt" </dev/null &
+  game_pid=$!
+}
+
+# The game's window; SDL may replace its first one as the renderer starts.
+window_id() { x xdotool search --onlyvisible --name '^Gulpquest$' 2>/dev/null | tail -n 1; }
+
+# A game that has ended but not yet been waited for is a zombie.
+game_running() {
+  local state
+  state=$(ps -o stat= -p "$game_pid" 2>/dev/null) && [[ $state != Z* ]]
+}
+
+capture_window() {
+  local id
+  id=$(window_id)
+  [[ -n $id ]] && x import -window "$id" "$work/$1.png" 2>/dev/null
+}
+
+capture_screen() { x import -window root "$work/$1.png" 2>/dev/null; }
+
+# Pixels that differ between two pictures of one size; a large number when
+# they cannot be compared.
+differing_pixels() {
+  local count
+  count=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+  [[ $count =~ ^[0-9]+$ ]] && echo "$count" || echo 999999999
+}
+
+# Root-mean-square difference in per cent, for the smooth 4:3 shape.
+difference_percent() {
+  local rmse
+  rmse=$(compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+  [[ -n $rmse ]] && awk -v r="$rmse" 'BEGIN { printf "%d", r * 100 }' || echo 100
+}
+
+# gulpquest-shot's picture of a scripted screen: NAME SCALE [KEYS].
+expect_shot() {
+  "$shot" --scale "$2" --keys "${3:-}" "$work/$1.png" >/dev/null 2>&1 || fail "gulpquest-shot failed"
+}
+
+# A picture centred on a black area: NAME PICTURE WIDTH HEIGHT X Y.
+expect_on_black() {
+  convert -size "$3x$4" xc:black "$work/$2.png" -geometry "+$5+$6" -composite "$work/$1.png" ||
+    fail "cannot compose $1"
+}
+
+# The bottom row of cells (row 25, the message line) at a scale.
+crop_message_row() {
+  local scale=$2
+  convert "$work/$1.png" -crop "$((320 * scale))x$((8 * scale))+0+$((192 * scale))" +repage "$work/$1_row25.png"
+}
+
+window_shows() {
+  capture_window shown && (($(differing_pixels "$work/shown.png" "$work/$1.png") == 0))
+}
+
+screen_shows() {
+  capture_screen shown && (($(differing_pixels "$work/shown.png" "$work/$1.png") == 0))
+}
+
+message_row_shows() {
+  capture_window shown && crop_message_row shown 3 &&
+    (($(differing_pixels "$work/shown_row25.png" "$work/$1_row25.png") == 0))
+}
+
+window_shows_roughly() {
+  capture_window shown && (($(difference_percent "$work/shown.png" "$work/$1.png") < 4))
+}
+
+window_size_is() {
+  local id
+  id=$(window_id)
+  [[ -n $id ]] && x xwininfo -id "$id" | grep -q "Width: $1" && x xwininfo -id "$id" | grep -q "Height: $2"
+}
+
+# Keys go to the focused window, as a player's would.
+press() {
+  local id
+  id=$(window_id)
+  [[ -n $id ]] || fail "no window to type into"
+  x xdotool windowactivate --sync "$id" >/dev/null 2>&1
+  x xdotool key --clearmodifiers "$@" || fail "xdotool could not press $*"
+}
+
+open_title_in_window() {
+  start_desktop
+  expect_shot title 3
+  start_game -W
+  eventually 15 window_shows title || fail "the window does not show the title screen at 3 x"
+}
+
+case_title() {
+  open_title_in_window
+  window_size_is 960 600 || fail "the window is not 960 x 600"
+}
+
+case_typing() {
+  open_title_in_window
+  expect_shot level 3 "t=0.1:space"
+  crop_message_row level 3
+  press space
+  eventually 5 message_row_shows level || fail "the space bar did not leave the title screen"
+}
+
+case_close_request() {
+  open_title_in_window
+  expect_shot level 3 "t=0.1:close"
+  crop_message_row level 3
+  press alt+F4  # openbox asks the window to close
+  eventually 5 message_row_shows level || fail "the close request did not reach the game as a key"
+  game_running || fail "the close request ended the game"
+  [[ -n $(window_id) ]] || fail "the close request closed the window"
+}
+
+game_ended() { ! game_running; }
+
+case_quit() {
+  open_title_in_window
+  expect_shot question 3 "t=0.1:space +0.1:space +0.1:esc"
+  crop_message_row question 3
+  press space
+  press space
+  press Escape
+  eventually 5 message_row_shows question || fail "Escape did not ask the quit question"
+  press y
+  eventually 15 game_ended || fail "Y did not end the game"
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  ((status == 0)) || fail "the game ended with status $status"
+  [[ -z $(window_id) ]] || fail "the window stayed open"
+}
+
+case_no_display() {
+  env -u DISPLAY -u WAYLAND_DISPLAY "$game" -W >"$work/game_out.txt" 2>"$work/game_err.txt" </dev/null
+  local status=$?
+  ((status == 1)) || fail "without a display the status was $status"
+  (($(wc -l <"$work/game_err.txt") == 1)) || fail "without a display it wrote more than one line"
+  grep -q '^gulpquest: no display' "$work/game_err.txt" || fail "without a display it wrote: $(cat "$work/game_err.txt")"
+}
+
+# Full screen over the whole desktop, the picture centred at 4 x.
+full_screen_title() {
+  expect_shot title_4 4
+  expect_on_black full title_4 "$screen_width" "$screen_height" 0 112
+}
+
+case_full_screen() {
+  start_desktop
+  expect_shot title 3
+  full_screen_title
+  start_game
+  eventually 15 screen_shows full || fail "full screen does not show the title centred at 4 x"
+  press F11
+  eventually 5 window_size_is 960 600 || fail "F11 did not go to a window"
+  eventually 5 window_shows title || fail "the window after F11 does not show the title screen"
+  press alt+Return
+  eventually 5 screen_shows full || fail "Alt+Enter did not go back to full screen (or a key reached the game)"
+}
+
+case_held_toggle() {
+  open_title_in_window
+  full_screen_title
+  x xdotool keydown F11 || fail "xdotool could not hold F11"
+  sleep 1.5  # long enough for the keyboard to repeat
+  x xdotool keyup F11
+  eventually 5 screen_shows full || fail "a held F11 did not toggle exactly once"
+}
+
+case_shape() {
+  open_title_in_window
+  # 4:3 in 960 x 600: 640 x 480, the rows first tripled, then smoothed.
+  convert "$work/title.png" -filter point -resize 640x600\! -filter triangle -resize 640x480\! "$work/tall.png"
+  expect_on_black four_by_three tall 960 600 160 60
+  press alt+a
+  eventually 5 window_shows_roughly four_by_three || fail "Alt+A did not show the 4:3 shape"
+  press alt+a
+  eventually 5 window_shows title || fail "Alt+A did not go back to square pixels (or an a reached the game)"
+}
+
+case_resize() {
+  open_title_in_window
+  expect_shot title_2 2
+  expect_on_black small title_2 700 500 30 50
+  x xdotool windowsize "$(window_id)" 700 500 || fail "xdotool could not resize the window"
+  eventually 5 window_shows small || fail "a 700 x 500 window does not show the title centred at 2 x"
+}
+
+"case_$case_name"
+echo "PASS ($case_name)"
