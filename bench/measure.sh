@@ -80,13 +80,27 @@ latency=$("$probe" latency "$latency_samples")
 play_cpu=$(cpu_share play)
 peak_memory=$(awk '/VmHWM/ { print $2 " " $3 }' "/proc/$game_pid/status")
 
-# Escape, Y: the quit question, the red wipe (2.4 s), and status 0.
-xdotool key Escape
-sleep 0.3
-xdotool key y
-status=0
-wait "$game_pid" || status=$?
-game_pid=""
+# Escape, Y: the quit question, the red wipe (2.4 s), and status 0. Play may have left the game at a level's
+# "(Press any key to begin)" or on the game-over screen, where Escape or Y mean something else; so again if need be.
+quit_game() {
+  for _ in 1 2 3 4 5; do
+    xdotool key Escape
+    sleep 0.3
+    xdotool key y
+    for _ in $(seq 50); do
+      kill -0 "$game_pid" 2>/dev/null || return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}
+if quit_game; then
+  status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+else
+  status="none: Escape, Y did not end the game"  # finish() ends it
+fi
 
 cat <<EOF
 machine:                 $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)

@@ -18,8 +18,8 @@ const std::string close_request = "\xFFX";
 constexpr int default_refresh_rate = 60;
 
 struct Loop {
-  bool stale = false;        // the window shows less than it should
-  Uint32 last_present = 0;   // SDL ticks
+  bool stale = false;       // the window shows less than it should
+  Uint32 last_present = 0;  // SDL ticks
   Uint32 refresh_ms = 1000 / default_refresh_rate;
 };
 
@@ -67,8 +67,7 @@ void drop_own_text() {
 }
 
 void key_down(const SDL_KeyboardEvent& event) {
-  const sdl_keyboard::Press press =
-      sdl_keyboard::read_key_down(event.keysym.sym, event.keysym.mod, event.repeat != 0);
+  const sdl_keyboard::Press press = sdl_keyboard::read_key_down(event.keysym.sym, event.keysym.mod, event.repeat != 0);
   switch (press.action) {
     case sdl_keyboard::Action::key:
       keys::push(press.key);

@@ -14,16 +14,16 @@ struct KeyCode {
 };
 
 constexpr KeyCode named_keys[] = {
-    {SDLK_UP, 'H'},     {SDLK_DOWN, 'P'},   {SDLK_LEFT, 'K'},   {SDLK_RIGHT, 'M'}, {SDLK_INSERT, 'R'},
-    {SDLK_DELETE, 'S'}, {SDLK_HOME, 'G'},   {SDLK_END, 'O'},    {SDLK_PAGEUP, 'I'}, {SDLK_PAGEDOWN, 'Q'},
-    {SDLK_F1, ';'},     {SDLK_F2, '<'},     {SDLK_F3, '='},     {SDLK_F4, '>'},    {SDLK_F5, '?'},
-    {SDLK_F6, '@'},     {SDLK_F7, 'A'},     {SDLK_F8, 'B'},     {SDLK_F9, 'C'},    {SDLK_F10, 'D'},
+    {SDLK_UP, 'H'},     {SDLK_DOWN, 'P'}, {SDLK_LEFT, 'K'}, {SDLK_RIGHT, 'M'},  {SDLK_INSERT, 'R'},
+    {SDLK_DELETE, 'S'}, {SDLK_HOME, 'G'}, {SDLK_END, 'O'},  {SDLK_PAGEUP, 'I'}, {SDLK_PAGEDOWN, 'Q'},
+    {SDLK_F1, ';'},     {SDLK_F2, '<'},   {SDLK_F3, '='},   {SDLK_F4, '>'},     {SDLK_F5, '?'},
+    {SDLK_F6, '@'},     {SDLK_F7, 'A'},   {SDLK_F8, 'B'},   {SDLK_F9, 'C'},     {SDLK_F10, 'D'},
 };
 
 // The keypad's arrows and editing keys while Num Lock is off; with it on,
 // its digits arrive as text.
 constexpr KeyCode keypad_keys[] = {
-    {SDLK_KP_8, 'H'}, {SDLK_KP_2, 'P'}, {SDLK_KP_4, 'K'}, {SDLK_KP_6, 'M'}, {SDLK_KP_0, 'R'},
+    {SDLK_KP_8, 'H'},      {SDLK_KP_2, 'P'}, {SDLK_KP_4, 'K'}, {SDLK_KP_6, 'M'}, {SDLK_KP_0, 'R'},
     {SDLK_KP_PERIOD, 'S'}, {SDLK_KP_7, 'G'}, {SDLK_KP_1, 'O'}, {SDLK_KP_9, 'I'}, {SDLK_KP_3, 'Q'},
 };
 

@@ -10,11 +10,11 @@
 namespace sdl_keyboard {
 
 enum class Action {
-  none,               // nothing for anyone (the key arrives as text, or means nothing)
-  key,                // `key` goes to the game
-  toggle_full_screen, // Alt+Enter, F11
-  toggle_shape,       // Alt+A
-  held_shortcut,      // a shortcut's key repeating: toggles only once
+  none,                // nothing for anyone (the key arrives as text, or means nothing)
+  key,                 // `key` goes to the game
+  toggle_full_screen,  // Alt+Enter, F11
+  toggle_shape,        // Alt+A
+  held_shortcut,       // a shortcut's key repeating: toggles only once
 };
 
 struct Press {

@@ -14,10 +14,10 @@ struct Presenter {
   SDL_Renderer* renderer = nullptr;
   cells::Picture picture{};
   std::uint64_t version = no_version;
-  SDL_Surface* indexed = nullptr;      // over `picture`, with the palette
-  SDL_Surface* true_color = nullptr;   // what the texture takes
-  SDL_Texture* texture = nullptr;      // the picture, drawn sharp
-  SDL_Texture* upscaled = nullptr;     // the 4:3 shape's first, whole step
+  SDL_Surface* indexed = nullptr;     // over `picture`, with the palette
+  SDL_Surface* true_color = nullptr;  // what the texture takes
+  SDL_Texture* texture = nullptr;     // the picture, drawn sharp
+  SDL_Texture* upscaled = nullptr;    // the 4:3 shape's first, whole step
   int upscaled_width = 0;
   int upscaled_height = 0;
   sdl_layout::Shape shape = sdl_layout::Shape::square;
@@ -89,8 +89,8 @@ bool start(SDL_Renderer* renderer) {
   presenter.indexed = SDL_CreateRGBSurfaceWithFormatFrom(presenter.picture.data(), cells::width, cells::height, 8,
                                                          cells::width, SDL_PIXELFORMAT_INDEX8);
   presenter.true_color = SDL_CreateRGBSurfaceWithFormat(0, cells::width, cells::height, 32, SDL_PIXELFORMAT_RGB888);
-  presenter.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, cells::width,
-                                        cells::height);
+  presenter.texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, cells::width, cells::height);
   if (presenter.indexed == nullptr || presenter.true_color == nullptr || presenter.texture == nullptr ||
       !set_palette(presenter.indexed)) {
     stop();
@@ -134,8 +134,8 @@ void draw() {
 }
 
 void toggle_shape() {
-  presenter.shape = presenter.shape == sdl_layout::Shape::square ? sdl_layout::Shape::four_by_three
-                                                                   : sdl_layout::Shape::square;
+  presenter.shape =
+      presenter.shape == sdl_layout::Shape::square ? sdl_layout::Shape::four_by_three : sdl_layout::Shape::square;
 }
 
 SDL_Point window_point(SDL_Window* window, int x, int y) {

@@ -21,11 +21,11 @@ struct KeyCase {
 
 TEST(KeyDown, NamedKeysAreCode255AndALetter) {
   const KeyCase cases[] = {
-      {SDLK_UP, named('H')},     {SDLK_DOWN, named('P')},   {SDLK_LEFT, named('K')},   {SDLK_RIGHT, named('M')},
-      {SDLK_INSERT, named('R')}, {SDLK_DELETE, named('S')}, {SDLK_HOME, named('G')},   {SDLK_END, named('O')},
+      {SDLK_UP, named('H')},     {SDLK_DOWN, named('P')},     {SDLK_LEFT, named('K')}, {SDLK_RIGHT, named('M')},
+      {SDLK_INSERT, named('R')}, {SDLK_DELETE, named('S')},   {SDLK_HOME, named('G')}, {SDLK_END, named('O')},
       {SDLK_PAGEUP, named('I')}, {SDLK_PAGEDOWN, named('Q')}, {SDLK_F1, named(';')},   {SDLK_F2, named('<')},
-      {SDLK_F3, named('=')},     {SDLK_F4, named('>')},     {SDLK_F5, named('?')},     {SDLK_F6, named('@')},
-      {SDLK_F7, named('A')},     {SDLK_F8, named('B')},     {SDLK_F9, named('C')},     {SDLK_F10, named('D')},
+      {SDLK_F3, named('=')},     {SDLK_F4, named('>')},       {SDLK_F5, named('?')},   {SDLK_F6, named('@')},
+      {SDLK_F7, named('A')},     {SDLK_F8, named('B')},       {SDLK_F9, named('C')},   {SDLK_F10, named('D')},
   };
   for (const KeyCase& c : cases) {
     const sdl_keyboard::Press press = sdl_keyboard::read_key_down(c.key, KMOD_NONE, false);
@@ -68,8 +68,10 @@ struct ShortcutCase {
 
 TEST(Shortcuts, SwitchTheWindowAndNeverReachTheGame) {
   const ShortcutCase cases[] = {
-      {SDLK_F11, KMOD_NONE, Action::toggle_full_screen},     {SDLK_RETURN, KMOD_LALT, Action::toggle_full_screen},
-      {SDLK_RETURN, KMOD_RALT, Action::toggle_full_screen},  {SDLK_KP_ENTER, KMOD_LALT, Action::toggle_full_screen},
+      {SDLK_F11, KMOD_NONE, Action::toggle_full_screen},
+      {SDLK_RETURN, KMOD_LALT, Action::toggle_full_screen},
+      {SDLK_RETURN, KMOD_RALT, Action::toggle_full_screen},
+      {SDLK_KP_ENTER, KMOD_LALT, Action::toggle_full_screen},
       {SDLK_a, KMOD_LALT, Action::toggle_shape},
   };
   for (const ShortcutCase& c : cases) {
@@ -96,11 +98,13 @@ TEST(Text, ArrivesAsOneCodePageKeyPerCharacter) {
       {"Y", {"Y"}},
       {" ", {" "}},
       {"ab", {"a", "b"}},
-      {"\xC3\xA9", {"\x82"}},          // e acute
-      {"\xC2\xA3", {"\x9C"}},          // pound sign
-      {"\xE2\x82\xAC", {}},            // the euro sign is not in the code page
-      {"a\xE2\x82\xAC" "b", {"a", "b"}},
-      {"\xFF", {}},                    // not UTF-8 at all
+      {"\xC3\xA9", {"\x82"}},  // e acute
+      {"\xC2\xA3", {"\x9C"}},  // pound sign
+      {"\xE2\x82\xAC", {}},    // the euro sign is not in the code page
+      {"a\xE2\x82\xAC"
+       "b",
+       {"a", "b"}},
+      {"\xFF", {}},  // not UTF-8 at all
       {"", {}},
   };
   for (const TextCase& c : cases) EXPECT_EQ(sdl_keyboard::read_text(c.utf8), c.keys) << c.utf8;

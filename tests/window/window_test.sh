@@ -206,6 +206,19 @@ case_quit() {
   [[ -z $(window_id) ]] || fail "the window stayed open"
 }
 
+# SIGTERM ends the game at once with the signal's status; it is no close
+# request. (A script's background jobs ignore SIGINT, so SIGTERM stands for
+# both.)
+case_terminate() {
+  open_title_in_window
+  kill -TERM "$game_pid"
+  eventually 5 game_ended || fail "SIGTERM did not end the game"
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  ((status == 128 + 15)) || fail "after SIGTERM the status was $status"
+}
+
 case_no_display() {
   env -u DISPLAY -u WAYLAND_DISPLAY "$game" -W >"$work/game_out.txt" 2>"$work/game_err.txt" </dev/null
   local status=$?
@@ -233,13 +246,20 @@ case_full_screen() {
   eventually 5 screen_shows full || fail "Alt+Enter did not go back to full screen (or a key reached the game)"
 }
 
+full_screen() { x xprop -id "$(window_id)" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
+
 case_held_toggle() {
   open_title_in_window
   full_screen_title
   x xdotool keydown F11 || fail "xdotool could not hold F11"
-  sleep 1.5  # long enough for the keyboard to repeat
+  eventually 5 full_screen || fail "a held F11 did not go to full screen"
+  # The keyboard starts repeating after about 0.7 s; the repeats toggle nothing.
+  for _ in {1..15}; do
+    sleep 0.1
+    full_screen || { x xdotool keyup F11; fail "a held F11 toggled more than once"; }
+  done
   x xdotool keyup F11
-  eventually 5 screen_shows full || fail "a held F11 did not toggle exactly once"
+  eventually 5 screen_shows full || fail "full screen after a held F11 does not show the title centred at 4 x"
 }
 
 case_shape() {

@@ -1,0 +1,28 @@
+#include "screen/sdl_video_drivers.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace sdl_video_drivers {
+namespace {
+
+bool shows_nothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
+
+bool wayland_named() { return std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr; }
+
+}  // namespace
+
+std::string screen_drivers() {
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view driver = SDL_GetVideoDriver(i);
+    if (shows_nothing(driver) || (driver == "wayland" && !wayland_named())) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += driver;
+  }
+  return drivers;
+}
+
+}  // namespace sdl_video_drivers

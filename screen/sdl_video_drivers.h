@@ -1,0 +1,14 @@
+// Which of SDL's video drivers may open the game's screen.
+#pragma once
+
+#include <string>
+
+namespace sdl_video_drivers {
+
+// SDL's drivers in its own order, less those that show nobody anything
+// (offscreen, dummy) and Wayland when no Wayland display is named (its
+// library would complain on standard error); joined by commas, as
+// SDL_HINT_VIDEODRIVER takes them. "" when none is left.
+std::string screen_drivers();
+
+}  // namespace sdl_video_drivers
