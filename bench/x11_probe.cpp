@@ -148,17 +148,24 @@ void pause_a_little() {
   std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(chance)));
 }
 
+// Whether the message line shows `wanted` within the seconds given.
+bool shows_within(Display* display, Window window, const Area& line, const std::vector<std::uint32_t>& wanted,
+                  double seconds) {
+  const double start = now_seconds();
+  while (now_seconds() - start < seconds) {
+    if (colours_in(display, window, line) == wanted) return true;
+    std::this_thread::sleep_for(poll_pause);
+  }
+  return false;
+}
+
 // Seconds from the key press until the message line shows `wanted`; -1 if it does not within a second.
 double time_key(Display* display, Window window, const Area& line, KeySym key,
                 const std::vector<std::uint32_t>& wanted) {
   pause_a_little();
   const double start = now_seconds();
   press(display, key);
-  while (now_seconds() - start < give_up_seconds) {
-    if (colours_in(display, window, line) == wanted) return now_seconds() - start;
-    std::this_thread::sleep_for(poll_pause);
-  }
-  return -1;
+  return shows_within(display, window, line, wanted, give_up_seconds) ? now_seconds() - start : -1;
 }
 
 double percentile(std::vector<double> samples, double p) {
@@ -178,24 +185,32 @@ int measure_latency(Display* display, int wanted) {
   const auto blank = message_picture("", factor);
   if (colours_in(display, window, line) != waiting) fail("the level does not wait with its message");
   // Space begins the level; then every Escape asks the quit question and every N takes it away. A monster
-  // that catches Pelto meanwhile shows a message of its own, and the timing stops there.
+  // that catches Pelto meanwhile takes the line for its message and wipe; once the level is laid out again
+  // and waits, Space begins it and the timing goes on.
+  enum class Next { begin, ask, answer } next = Next::begin;
   std::vector<double> samples;
-  for (int i = 0; i < wanted; ++i) {
-    const double taken = i == 0       ? time_key(display, window, line, XK_space, blank)
-                         : i % 2 == 1 ? time_key(display, window, line, XK_Escape, question)
-                                      : time_key(display, window, line, XK_n, blank);
-    if (taken < 0) {
-      std::fprintf(stderr, "x11_probe: the screen did not answer a key within a second; stopped at %zu samples\n",
-                   samples.size());
-      break;
+  int catches = 0;
+  bool stopped = false;
+  while (!stopped && static_cast<int>(samples.size()) < wanted) {
+    const double taken = next == Next::begin ? time_key(display, window, line, XK_space, blank)
+                         : next == Next::ask ? time_key(display, window, line, XK_Escape, question)
+                                             : time_key(display, window, line, XK_n, blank);
+    if (taken >= 0) {
+      samples.push_back(taken);
+      next = next == Next::ask ? Next::answer : Next::ask;
+    } else if (shows_within(display, window, line, waiting, 5)) {
+      ++catches;
+      next = Next::begin;
+    } else {
+      std::fprintf(stderr, "x11_probe: the screen stopped answering keys; stopped at %zu samples\n", samples.size());
+      stopped = true;
     }
-    samples.push_back(taken);
   }
-  const bool question_up = samples.size() == static_cast<std::size_t>(wanted) && wanted % 2 == 0;
-  if (question_up) press(display, XK_n);
+  if (!stopped && next == Next::answer) press(display, XK_n);  // the question is still up
   if (samples.empty()) fail("no key press changed the message line");
-  std::printf("samples=%zu p50=%.2f p99=%.2f max=%.2f ms\n", samples.size(), percentile(samples, 0.5) * 1000,
-              percentile(samples, 0.99) * 1000, *std::max_element(samples.begin(), samples.end()) * 1000);
+  std::printf("samples=%zu (%d catches) p50=%.2f p99=%.2f max=%.2f ms\n", samples.size(), catches,
+              percentile(samples, 0.5) * 1000, percentile(samples, 0.99) * 1000,
+              *std::max_element(samples.begin(), samples.end()) * 1000);
   return 0;
 }
 

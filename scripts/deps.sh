@@ -8,7 +8,8 @@ packages=(
   libsdl2-dev libncurses-dev libfreetype-dev libpng-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-pc-extra
-  xvfb xauth xdotool x11-apps x11-utils openbox imagemagick tmux
+  xvfb xauth xdotool x11-apps x11-utils openbox imagemagick tmux libxtst-dev
+  desktop-file-utils appstream
 )
 
 missing=()

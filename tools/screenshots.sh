@@ -18,7 +18,12 @@ shot() { "$build/tools/gulpquest-shot" --scale 2 "$@"; }
 # The title, as it waits for the first key.
 shot "$out/title.png"
 
-# Level 1 a moment after play began: past the title and the "Press any key" message, a few steps.
-shot --start 1000 --keys "t=0.5:space +0.5:space +0.3:right +0.3:right +0.3:up +0.3:up" --until 3 "$out/level.png"
+# Level 1 in play: past the title and "(Press any key to begin)", Pelto walks down and left to eat two food items,
+# arms a bomb and leaves it counting down next to two monsters.
+keys="t=0.5:space +0.5:space"
+for key in down down left left left left left left left left left left up up up up b right right; do
+  keys+=" +0.15:$key"
+done
+shot --start 1003 --keys "$keys" --until 4.6 "$out/level.png"
 
 echo "Wrote $out/title.png and $out/level.png"
