@@ -32,7 +32,7 @@ class Catch : public GameTest {
 
   // Runs the monsters' step a little way into the wipe, while the status
   // line and the hero's row still show.
-  ::Run catch_into_the_wipe() {
+  GameRun catch_into_the_wipe() {
     headless::stop_after(0.3);
     return run_game_code(move_monsters);
   }
@@ -58,7 +58,7 @@ class CatchOutcome : public Catch, public ::testing::WithParamInterface<CatchCas
 
 TEST_P(CatchOutcome, ShowsItsMessageAndFiguresDuringTheWipe) {
   const CatchCase& c = GetParam();
-  ASSERT_EQ(catch_into_the_wipe().outcome, Run::stopped);
+  ASSERT_EQ(catch_into_the_wipe().outcome, GameRun::stopped);
   EXPECT_EQ(headless::row_text(25), message_row(c.message));
   EXPECT_EQ(headless::row_text(23).substr(2, 8), "Lives: " + std::to_string(c.lives_after));
   const std::string score_text = "Score: " + std::to_string(c.score_after);
@@ -71,7 +71,7 @@ TEST_P(CatchOutcome, ShowsItsMessageAndFiguresDuringTheWipe) {
 
 TEST_P(CatchOutcome, EndsTheLevelWithTheNewFigures) {
   const CatchCase& c = GetParam();
-  ASSERT_EQ(run_game_code(move_monsters).outcome, Run::returned);
+  ASSERT_EQ(run_game_code(move_monsters).outcome, GameRun::returned);
   EXPECT_EQ(lives, c.lives_after);
   EXPECT_EQ(score, c.score_after);
   EXPECT_EQ(long_life_used, 1);
@@ -111,7 +111,7 @@ TEST_F(Catch, TheMonstersAfterTheCatchingOneStillStep) {
   add_monster(30, 15);  // chases the hero leftwards
   add_monster(20, 16);  // right below him: his cell is now taken
   force_rolls({Roll::chase, Roll::chase, Roll::chase});
-  ASSERT_EQ(run_game_code(move_monsters).outcome, Run::returned);
+  ASSERT_EQ(run_game_code(move_monsters).outcome, GameRun::returned);
   EXPECT_EQ(lives, 2) << "one catch only";
   EXPECT_EQ(monsters[2].x, 29);
   EXPECT_EQ(field_cell(29, 15).code, 0x9D) << "drawn on the wiped screen";
@@ -124,13 +124,13 @@ TEST_F(Catch, AStandingHeroIsCaughtAndTheLevelIsLaidOutAfreshWithTheSameCounts) 
   level = 3;
   headless::type_after(1.0, "a");
   headless::stop_after(600);
-  ASSERT_EQ(run_game_code(play_level).outcome, Run::returned) << "the monsters reach a hero who never moves";
+  ASSERT_EQ(run_game_code(play_level).outcome, GameRun::returned) << "the monsters reach a hero who never moves";
   EXPECT_EQ(lives, 2);
   EXPECT_EQ(level, 3);
   EXPECT_EQ(long_life_used, 1);
   EXPECT_EQ(headless::row_text(25), blank_row()) << "the message is cleared";
   // The next level start: same number, counts and bombs, all laid out anew.
-  ASSERT_EQ(run_game_code(play_level).outcome, Run::stopped) << "waits for a key to begin";
+  ASSERT_EQ(run_game_code(play_level).outcome, GameRun::stopped) << "waits for a key to begin";
   EXPECT_EQ(level_over, 0);
   EXPECT_EQ(food.last(), 14);
   EXPECT_EQ(monsters.last(), 7);

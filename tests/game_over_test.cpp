@@ -44,7 +44,7 @@ class GameOver : public GameTest {
 };
 
 TEST_F(GameOver, ShowsTheGamesFiguresLineByLine) {
-  ASSERT_EQ(run_game_code(show_game_over).outcome, Run::stopped) << "waits for an answer";
+  ASSERT_EQ(run_game_code(show_game_over).outcome, GameRun::stopped) << "waits for an answer";
   const std::vector<std::string> lines = {"Well, you've killed Pelto.  Way to go.",
                                           "",
                                           "Final Score: 1235",
@@ -75,7 +75,7 @@ TEST_F(GameOver, AGameWithoutKillsGetsNoCount) {
 TEST_F(GameOver, KeysTypedBeforeTheQuestionAreThrownAway) {
   headless::type("y");
   headless::type("n");
-  EXPECT_EQ(run_game_code(show_game_over).outcome, Run::stopped);
+  EXPECT_EQ(run_game_code(show_game_over).outcome, GameRun::stopped);
   expect_game_unchanged();
 }
 
@@ -83,7 +83,7 @@ class Answer : public GameOver, public ::testing::WithParamInterface<const char*
 
 TEST_P(Answer, YesStartsANewGameOnLevelOneAndTouchesNothingElse) {
   headless::type_after(0.5, GetParam());
-  ASSERT_EQ(run_game_code(show_game_over).outcome, Run::returned);
+  ASSERT_EQ(run_game_code(show_game_over).outcome, GameRun::returned);
   EXPECT_EQ(level, 1);
   EXPECT_EQ(score, 0);
   EXPECT_EQ(lives, 3);
@@ -107,7 +107,7 @@ class No : public GameOver, public ::testing::WithParamInterface<const char*> {}
 TEST_P(No, EndsTheProgramWithStatusZero) {
   headless::type_after(0.5, GetParam());
   const auto run = run_game_code(show_game_over);
-  EXPECT_EQ(run.outcome, Run::ended);
+  EXPECT_EQ(run.outcome, GameRun::ended);
   EXPECT_EQ(run.code, 0);
   expect_game_unchanged();
 }
@@ -118,7 +118,7 @@ TEST_F(GameOver, EveryOtherKeyIsIgnored) {
   const std::vector<std::string> others = {headless::up(),     headless::left(),          "x", " ", "1",
                                            headless::escape(), headless::close_request(), "\r"};
   for (std::size_t i = 0; i < others.size(); ++i) headless::type_after(0.1 * (i + 1), others[i]);
-  EXPECT_EQ(run_game_code(show_game_over).outcome, Run::stopped);
+  EXPECT_EQ(run_game_code(show_game_over).outcome, GameRun::stopped);
   EXPECT_EQ(headless::keys_scripted(), 0) << "every key was read";
   expect_game_unchanged();
   EXPECT_EQ(headless::row_text(8), padded("Go back for more? (Y/N)"));
@@ -145,7 +145,7 @@ class LastLife : public GameTest {
 
 TEST_F(LastLife, ShowsTheGameOverScreenAfterTheWipe) {
   headless::type_after(1.0, "y");  // typed during the wipe: thrown away
-  EXPECT_EQ(run_game_code(move_monsters).outcome, Run::stopped);
+  EXPECT_EQ(run_game_code(move_monsters).outcome, GameRun::stopped);
   EXPECT_EQ(headless::row_text(1), padded("Well, you've killed Pelto.  Way to go."));
   EXPECT_EQ(headless::row_text(3), padded("Final Score: 300"));
   EXPECT_EQ(headless::row_text(4), padded("Level: 4"));
@@ -155,7 +155,7 @@ TEST_F(LastLife, ShowsTheGameOverScreenAfterTheWipe) {
 
 TEST_F(LastLife, YesLetsTheOldLevelsMonstersFinishTheirStep) {
   headless::type_after(5.0, "Y");
-  ASSERT_EQ(run_game_code(move_monsters).outcome, Run::returned);
+  ASSERT_EQ(run_game_code(move_monsters).outcome, GameRun::returned);
   EXPECT_EQ(lives, 3);
   EXPECT_EQ(level, 1);
   EXPECT_EQ(level_over, 1) << "the next level start builds level 1";
@@ -166,7 +166,7 @@ TEST_F(LastLife, YesLetsTheOldLevelsMonstersFinishTheirStep) {
 TEST_F(LastLife, NoEndsTheProgramFromTheMonstersStep) {
   headless::type_after(5.0, "n");
   const auto run = run_game_code(move_monsters);
-  EXPECT_EQ(run.outcome, Run::ended);
+  EXPECT_EQ(run.outcome, GameRun::ended);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(monsters[2].x, 30) << "the program ended before the next monster's turn";
 }

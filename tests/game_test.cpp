@@ -6,11 +6,11 @@ GameRun run_game_code(const std::function<void()>& body) {
   try {
     body();
   } catch (const headless::Ended& ended) {
-    return GameRun{Run::ended, ended.code};
+    return GameRun{GameRun::ended, ended.code};
   } catch (const headless::Stopped& stopped) {
-    return GameRun{Run::stopped, 0, stopped.why};
+    return GameRun{GameRun::stopped, 0, stopped.why};
   }
-  return GameRun{Run::returned};
+  return GameRun{GameRun::returned};
 }
 
 void empty_level(std::int32_t number, std::int32_t x, std::int32_t y) {

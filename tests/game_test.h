@@ -23,7 +23,6 @@ struct GameRun {
 // Runs game code until it returns, ends the program or stops for want of
 // keys or time.
 GameRun run_game_code(const std::function<void()>& body);
-using Run = GameRun;
 
 // A level as setup_level leaves it, but with nothing on the playfield: no
 // food, no monsters, every bomb slot free, the hero at (x, y).

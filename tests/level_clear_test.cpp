@@ -136,7 +136,7 @@ class Outcome : public LevelClear, public ::testing::WithParamInterface<OutcomeC
 TEST_P(Outcome, ShowsItsMessageAndPointsWhileTheWipeRuns) {
   clear_the_level();
   headless::stop_after(0.01);
-  ASSERT_EQ(run_game_code([] { check_level_clear(); }).outcome, Run::stopped);
+  ASSERT_EQ(run_game_code([] { check_level_clear(); }).outcome, GameRun::stopped);
   EXPECT_EQ(headless::row_text(1), std::string(40, '*'));
   EXPECT_TRUE(blank_row(2)) << "the wipe has only begun";
   EXPECT_EQ(headless::row_text(25), message_row(GetParam().message));
@@ -152,7 +152,7 @@ TEST_P(Outcome, ShowsItsMessageAndPointsWhileTheWipeRuns) {
 TEST_P(Outcome, EndsTheLevelWithTheScreenBlank) {
   clear_the_level();
   std::int32_t answer = -1;
-  ASSERT_EQ(run_game_code([&] { answer = check_level_clear(); }).outcome, Run::returned);
+  ASSERT_EQ(run_game_code([&] { answer = check_level_clear(); }).outcome, GameRun::returned);
   EXPECT_EQ(answer, 1);
   for (int row = 1; row <= 25; ++row) EXPECT_TRUE(blank_row(row)) << "row " << row;
   EXPECT_EQ(level, GetParam().level) << "the frame loop raises the level, not the check";
@@ -178,7 +178,7 @@ TEST_F(LevelClear, TheWipeGivesEveryRowItsOwnColour) {
   add_monster(1, 1);
   seed_random(7);
   headless::stop_after(1.0);  // about 19 rows of stars, none blanked yet
-  ASSERT_EQ(run_game_code([] { check_level_clear(); }).outcome, Run::stopped);
+  ASSERT_EQ(run_game_code([] { check_level_clear(); }).outcome, GameRun::stopped);
   std::vector<int> colours;
   for (int row = 1; row <= 12; ++row) {
     ASSERT_EQ(headless::row_text(row), std::string(40, '*')) << "row " << row;
@@ -326,7 +326,7 @@ class ScriptedLevel : public LevelClear {
 
 TEST_F(ScriptedLevel, EatsAllFoodOfLevel1AndReachesLevel2) {
   ASSERT_EQ(layout.food.size(), 10u);
-  ASSERT_EQ(run_game_code(play_level).outcome, Run::returned);
+  ASSERT_EQ(run_game_code(play_level).outcome, GameRun::returned);
   EXPECT_EQ(level, 2);
   EXPECT_EQ(level_over, 1);
   EXPECT_EQ(food_eaten, 10);
@@ -337,7 +337,7 @@ TEST_F(ScriptedLevel, EatsAllFoodOfLevel1AndReachesLevel2) {
   EXPECT_EQ(headless::keys_waiting(), 1) << "the level ended in the frame that ate the last item";
 
   // The next level is laid out larger; its start waits for a key.
-  ASSERT_EQ(run_game_code(play_level).outcome, Run::stopped);
+  ASSERT_EQ(run_game_code(play_level).outcome, GameRun::stopped);
   EXPECT_EQ(food.last(), 12);
   EXPECT_EQ(::monsters.last(), 6);
   EXPECT_EQ(bombs_left, 1);
@@ -350,7 +350,7 @@ TEST_F(ScriptedLevel, EatsAllFoodOfLevel1AndReachesLevel2) {
 // cell while the first row of stars waits and the bonus message shows.
 TEST_F(ScriptedLevel, TheLastItemEndsTheLevelAfterTheHeroIsDrawnOnIt) {
   headless::stop_at(last_key_at(script) + 0.01);
-  ASSERT_EQ(run_game_code(play_level).outcome, Run::stopped);
+  ASSERT_EQ(run_game_code(play_level).outcome, GameRun::stopped);
   EXPECT_EQ(headless::row_text(1), std::string(40, '*'));
   EXPECT_EQ(field_cell(script.last_item.x, script.last_item.y).code, glyph::hero);
   EXPECT_EQ(player_x, script.last_item.x);

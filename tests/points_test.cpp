@@ -60,7 +60,7 @@ TEST_F(Points, APerfectClearFrom480EndsAt530WithOneLifeMore) {
   monsters[add_monster(5, 5)].dead = 1;
   monsters_killed = 1;
   score = 480;
-  EXPECT_EQ(run_game_code([] { check_level_clear(); }).outcome, Run::returned);
+  EXPECT_EQ(run_game_code([] { check_level_clear(); }).outcome, GameRun::returned);
   EXPECT_EQ(score, 530);
   EXPECT_EQ(lives, 4);
 }
