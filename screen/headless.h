@@ -32,7 +32,7 @@ void reset(double start = 1000.0);
 void type(const std::string& key);
 void type_at(double seconds, const std::string& key);
 void type_after(double seconds, const std::string& key);
-int keys_waiting();  // in the queue now
+int keys_waiting();   // in the queue now
 int keys_scripted();  // still to arrive
 
 // Named keys as read_key gives them.
@@ -48,7 +48,7 @@ double now();
 void set_clock(double seconds);
 void advance(double seconds);
 void set_clock_step(double seconds);
-void stop_at(double seconds);  // Stopped once the clock passes it
+void stop_at(double seconds);     // Stopped once the clock passes it
 void stop_after(double seconds);  // relative to now
 
 // How many times wait_key() returned, and clock_seconds() was read.

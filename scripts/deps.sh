@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   libsdl2-dev libncurses-dev libfreetype-dev libpng-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-pc-extra

@@ -1,10 +1,11 @@
 // The character screen every front end shows: where printing puts the cursor
 // and what it paints, on the cells and on the pixels.
+#include "screen/cells.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "screen/cells.h"
 #include "screen/glyphs.h"
 #include "screen/headless.h"
 #include "screen/screen.h"
@@ -35,8 +36,7 @@ TEST_P(Printing, MovesTheCursor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Printing,
-    ::testing::Values(PrintCase{"PlainText", 3, 5, "abc", false, 3, 8},
-                      PrintCase{"LineEnd", 3, 5, "abc", true, 4, 1},
+    ::testing::Values(PrintCase{"PlainText", 3, 5, "abc", false, 3, 8}, PrintCase{"LineEnd", 3, 5, "abc", true, 4, 1},
                       PrintCase{"CodeTenStartsTheNextRow", 3, 5, "a\nb", false, 4, 2},
                       PrintCase{"CodeThirteenStartsTheNextRow", 3, 5, "a\rb", false, 4, 2},
                       PrintCase{"StopsAtCodeZero", 3, 5, std::string("ab\0cd", 5), false, 3, 7},

@@ -87,7 +87,8 @@ TEST_F(FrameLoop, QuittingShowsTheFarewellOverTheRedWipe) {
   static std::string* seen = &farewell_seen;
   seen = &farewell_seen;
   cells::set_change_hook([] {
-    if (headless::row_text(1) == std::string(40, '*') && headless::cell(1, 1).color == 4) *seen = headless::row_text(25);
+    if (headless::row_text(1) == std::string(40, '*') && headless::cell(1, 1).color == 4)
+      *seen = headless::row_text(25);
   });
   headless::type_after(0.2, headless::escape());
   headless::type_after(0.3, "y");
@@ -127,9 +128,9 @@ TEST_F(FrameLoop, TheCloseRequestDoesNotEndPlay) {
 
 TEST(ProgramEntry, QuitsWithStatusZeroThroughTheFrontEnd) {
   headless::reset();
-  headless::type_at(headless::now() + 0.1, "a");        // leaves the title
-  headless::type_at(headless::now() + 0.2, "a");        // starts the level
-  headless::type_at(headless::now() + 0.3, "\x1B");     // asks to quit
+  headless::type_at(headless::now() + 0.1, "a");     // leaves the title
+  headless::type_at(headless::now() + 0.2, "a");     // starts the level
+  headless::type_at(headless::now() + 0.3, "\x1B");  // asks to quit
   headless::type_at(headless::now() + 0.35, "Y");
   const GameRun run = run_game_code(run_game);
   EXPECT_EQ(run.outcome, GameRun::ended);

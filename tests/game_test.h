@@ -16,8 +16,8 @@
 // How a run of game code came back to the test.
 struct GameRun {
   enum Outcome { returned, ended, stopped } outcome;
-  int code = 0;         // the exit code, when ended
-  std::string why = ""; // the reason, when stopped
+  int code = 0;          // the exit code, when ended
+  std::string why = "";  // the reason, when stopped
 };
 
 // Runs game code until it returns, ends the program or stops for want of

@@ -1,11 +1,12 @@
 // The queue between the keyboard and the game.
+#include "screen/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
 #include "screen/headless.h"
-#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace {

@@ -1,10 +1,11 @@
 // The level screen: frame and title, items, status line, message line and
 // the wipe.
+#include "game/layout.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
-#include "game/layout.h"
 #include "game/level_setup.h"
 #include "screen/screen.h"
 #include "tests/game_test.h"
@@ -18,7 +19,8 @@ std::string spaces(int n) { return std::string(n, ' '); }
 TEST_F(Layout, LevelOneFrameAndTitle) {
   empty_level(1);
   draw_frame();
-  EXPECT_EQ(headless::row_text(1), "\xC9" + std::string(13, '\xCD') + "\xB9 Level 1 \xCC" + std::string(14, '\xCD') + "\xBB");
+  EXPECT_EQ(headless::row_text(1),
+            "\xC9" + std::string(13, '\xCD') + "\xB9 Level 1 \xCC" + std::string(14, '\xCD') + "\xBB");
   for (int row = 2; row <= 21; ++row) EXPECT_EQ(headless::row_text(row), "\xBA" + spaces(38) + "\xBA");
   EXPECT_EQ(headless::row_text(22), "\xC7" + std::string(38, '\xC4') + "\xB6");
   EXPECT_EQ(headless::row_text(23), "\xBA" + spaces(38) + "\xBA");
@@ -154,7 +156,8 @@ void watch_print() {
   watching->row_times.push_back(headless::now());
   for (int row = 24; row >= 1; --row) {
     if (headless::row_text(row) == std::string(40, '*')) {
-      if (static_cast<int>(watching->star_colours.size()) < row) watching->star_colours.push_back(headless::cell(row, 1).color);
+      if (static_cast<int>(watching->star_colours.size()) < row)
+        watching->star_colours.push_back(headless::cell(row, 1).color);
       break;
     }
   }

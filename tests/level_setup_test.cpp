@@ -1,9 +1,10 @@
 // Laying out a level: the counts, every record on a cell of its own, the
 // hero's start, and what happens when the playfield runs out of room.
+#include "game/level_setup.h"
+
 #include <set>
 #include <utility>
 
-#include "game/level_setup.h"
 #include "screen/screen.h"
 #include "tests/game_test.h"
 

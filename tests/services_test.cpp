@@ -19,7 +19,12 @@ TEST(NumberText, IsPlainDecimal) {
 
 TEST(UpperAscii, ChangesOnlyTheLettersAToZ) {
   EXPECT_EQ(upper_ascii("-w yes"), "-W YES");
-  EXPECT_EQ(upper_ascii(std::string("\xFF" "h\x1B\xE9", 4)), std::string("\xFF" "H\x1B\xE9", 4));
+  EXPECT_EQ(upper_ascii(std::string("\xFF"
+                                    "h\x1B\xE9",
+                                    4)),
+            std::string("\xFF"
+                        "H\x1B\xE9",
+                        4));
 }
 
 TEST(FindText, GivesThePositionFromOne) {

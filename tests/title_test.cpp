@@ -21,13 +21,20 @@ struct TitleRow {
 
 int colour_of(char letter) {
   switch (letter) {
-    case 'c': return 3;
-    case 'r': return 12;
-    case 'g': return 10;
-    case 'b': return 6;
-    case 'y': return 14;
-    case 'l': return 7;
-    default: return 15;
+    case 'c':
+      return 3;
+    case 'r':
+      return 12;
+    case 'g':
+      return 10;
+    case 'b':
+      return 6;
+    case 'y':
+      return 14;
+    case 'l':
+      return 7;
+    default:
+      return 15;
   }
 }
 
@@ -97,8 +104,8 @@ TEST_P(DisplayMode, WindowWhenTheArgumentsHoldMinusW) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DisplayMode,
                          ::testing::Values(ModeCase{"", false}, ModeCase{"-W", true}, ModeCase{"-w", true},
-                                           ModeCase{"fast -w", true}, ModeCase{"x-wide", true},
-                                           ModeCase{"-x w", false}, ModeCase{"W-", false}));
+                                           ModeCase{"fast -w", true}, ModeCase{"x-wide", true}, ModeCase{"-x w", false},
+                                           ModeCase{"W-", false}));
 
 TEST_F(Title, KeysTypedBeforeTheTitleAreThrownAway) {
   headless::type("a");
