@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "screen/cells.h"
+#include "screen/glyphs.h"
 #include "screen/sdl_layout.h"
 #include "screen/sdl_presenter.h"
 #include "screen/sdl_video_drivers.h"
@@ -22,6 +23,26 @@ SDL_Point window_size() {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   const int factor = sdl_layout::window_factor(usable.w, usable.h);
   return SDL_Point{cells::width * factor, cells::height * factor};
+}
+
+// The window's icon is the hero's own glyph, light green on black, each
+// glyph pixel a 4 x 4 block.
+void set_icon(SDL_Window* window) {
+  constexpr int scale = 4;
+  constexpr int hero = 1;
+  constexpr int light_green = 10;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, 8 * scale, 8 * scale, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  auto* pixels = static_cast<Uint32*>(icon->pixels);
+  const int pitch = icon->pitch / 4;
+  for (int y = 0; y < 8 * scale; ++y) {
+    for (int x = 0; x < 8 * scale; ++x) {
+      const bool lit = glyphs[hero][y / scale] & (0x80 >> (x / scale));
+      pixels[y * pitch + x] = 0xFF000000u | (lit ? cells::palette[light_green] : 0);
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 void destroy() {
@@ -52,7 +73,10 @@ bool open_form(bool windowed, std::string& why) {
   const SDL_Point size = window_size();
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   the_window = SDL_CreateWindow("Gulpquest", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
-  if (the_window != nullptr) the_renderer = SDL_CreateRenderer(the_window, -1, 0);
+  if (the_window != nullptr) {
+    set_icon(the_window);
+    the_renderer = SDL_CreateRenderer(the_window, -1, 0);
+  }
   if (the_renderer == nullptr || !sdl_presenter::start(the_renderer)) {
     why = SDL_GetError();
     destroy();
