@@ -15,11 +15,8 @@ constexpr std::int32_t slot_free = -1;
 constexpr std::int32_t steps_per_kill = 2;  // 10 points for each monster a bomb kills
 constexpr char blast_mark = '*';
 
-void draw_fuse(const Bomb& bomb) {
-  set_color(colour::light_red);
-  locate(bomb.y + 1, bomb.x + 1);
-  print_text(number_text(bomb.fuse), false);
-}
+// The fuse is 1, 2 or 3 while the bomb counts: one digit.
+void draw_fuse(const Bomb& bomb) { draw_cell(bomb.x, bomb.y, colour::light_red, number_text(bomb.fuse)[0]); }
 
 // The first free slot, or 0 when all three bombs are counting.
 std::int32_t free_slot() {

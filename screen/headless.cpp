@@ -60,14 +60,7 @@ void type_at(double seconds, const std::string& key) {
 }
 void type_after(double seconds, const std::string& key) { type_at(machine.clock + seconds, key); }
 
-int keys_waiting() {
-  int count = 0;
-  // Counted without disturbing the queue: pop all, push back in order.
-  std::string held[keys::capacity];
-  while (keys::waiting()) held[count++] = keys::pop();
-  for (int i = 0; i < count; ++i) keys::push(held[i]);
-  return count;
-}
+int keys_waiting() { return keys::count(); }
 int keys_scripted() { return static_cast<int>(machine.script.size()); }
 
 std::string up() { return "\xFFH"; }

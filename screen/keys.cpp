@@ -48,6 +48,11 @@ bool waiting() {
   return ring.count > 0;
 }
 
+int count() {
+  std::lock_guard guard(lock);
+  return ring.count;
+}
+
 void clear() {
   std::lock_guard guard(lock);
   ring.first = 0;

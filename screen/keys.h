@@ -12,6 +12,7 @@ constexpr int capacity = 15;
 void push(const std::string& key);
 std::string pop();  // "" when empty
 bool waiting();
+int count();  // how many wait
 void clear();
 
 // Waits until a key is queued or the time passes; true when one waits.
