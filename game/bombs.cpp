@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/cell_redraw.h"
 #include "game/flow.h"
 #include "game/layout.h"
 #include "game/level_setup.h"
@@ -15,9 +16,6 @@ constexpr std::int32_t slot_free = -1;
 constexpr std::int32_t steps_per_kill = 2;  // 10 points for each monster a bomb kills
 constexpr char blast_mark = '*';
 
-// The fuse is 1, 2 or 3 while the bomb counts: one digit.
-void draw_fuse(const Bomb& bomb) { draw_cell(bomb.x, bomb.y, colour::light_red, number_text(bomb.fuse)[0]); }
-
 // The first free slot, or 0 when all three bombs are counting.
 std::int32_t free_slot() {
   for (std::int32_t i = 1; i <= bombs.last(); ++i) {
@@ -30,10 +28,12 @@ bool inside_playfield(std::int32_t x, std::int32_t y) {
   return x >= 1 && x <= field_width && y >= 1 && y <= field_height;
 }
 
-// The hero and the food are never harmed, nor drawn over.
+// The hero and the food are never harmed, nor drawn over; nor is another
+// bomb still counting, whose digit would vanish until its next tick.
 void draw_star(std::int32_t x, std::int32_t y) {
   if (x == player_x && y == player_y) return;
   if (uneaten_food_at(x, y)) return;
+  if (counting_bomb_at(x, y)) return;
   draw_cell(x, y, colour::red, blast_mark);
 }
 
@@ -62,10 +62,11 @@ void explode(Bomb& bomb) {
   }
 }
 
+// The new digit shows unless a monster stands on the bomb: one can, when the
+// hero dropped it walking through a monster that stood on food.
 void count_down(Bomb& bomb) {
-  blank_cell(bomb.x, bomb.y);
   bomb.fuse -= 1;
-  draw_fuse(bomb);
+  redraw_cell(bomb.x, bomb.y);
 }
 
 }  // namespace

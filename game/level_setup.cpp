@@ -98,14 +98,19 @@ bool live_monster_at(std::int32_t x, std::int32_t y) {
   return false;
 }
 
+bool counting_bomb_at(std::int32_t x, std::int32_t y) {
+  for (std::int32_t i = 1; i <= bombs.last(); ++i) {
+    if (bombs[i].x == x && bombs[i].y == y && bombs[i].fuse > 0) return true;
+  }
+  return false;
+}
+
 std::int32_t query_cell(std::int32_t x, std::int32_t y) {
   if (x < 1 || x > field_width || y < 1 || y > field_height) return 0;
   for (std::int32_t i = 1; i <= food.last(); ++i) {
     if (food[i].x == x && food[i].y == y && food[i].eaten == 0) return -i;
   }
   if (live_monster_at(x, y)) return 0;
-  for (std::int32_t i = 1; i <= bombs.last(); ++i) {
-    if (bombs[i].x == x && bombs[i].y == y && bombs[i].fuse > 0) return 0;
-  }
+  if (counting_bomb_at(x, y)) return 0;
   return 1;
 }

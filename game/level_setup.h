@@ -14,3 +14,4 @@ std::int32_t query_cell(std::int32_t x, std::int32_t y);
 // What stands on a cell, for the routines that redraw it.
 bool uneaten_food_at(std::int32_t x, std::int32_t y);
 bool live_monster_at(std::int32_t x, std::int32_t y);
+bool counting_bomb_at(std::int32_t x, std::int32_t y);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "game/catch.h"
+#include "game/cell_redraw.h"
 #include "game/layout.h"
 #include "game/level_setup.h"
 #include "game/state.h"
@@ -84,21 +85,6 @@ int choose_direction(const Monster& monster) {
   return chase(monster);
 }
 
-// A cell a monster has left shows what still stands there, so that nothing
-// sharing the cell turns invisible: another monster first, then the hero,
-// then the food; a blank when nothing does.
-void redraw_left_cell(std::int32_t x, std::int32_t y) {
-  if (live_monster_at(x, y)) {
-    draw_cell(x, y, colour::yellow, glyph::monster);
-  } else if (x == player_x && y == player_y) {
-    draw_cell(x, y, colour::light_green, glyph::hero);
-  } else if (uneaten_food_at(x, y)) {
-    draw_cell(x, y, colour::brown, glyph::food);
-  } else {
-    blank_cell(x, y);
-  }
-}
-
 // The monster moves before its old cell is redrawn, so that it no longer
 // counts among what stands there.
 void step(Monster& monster, int direction) {
@@ -106,7 +92,7 @@ void step(Monster& monster, int direction) {
   const std::int32_t old_y = monster.y;
   monster.x = next_x(old_x, direction);
   monster.y = next_y(old_y, direction);
-  redraw_left_cell(old_x, old_y);
+  redraw_cell(old_x, old_y);
   draw_cell(monster.x, monster.y, colour::yellow, glyph::monster);
 }
 

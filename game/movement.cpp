@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/bombs.h"
+#include "game/cell_redraw.h"
 #include "game/layout.h"
 #include "game/level_setup.h"
 #include "game/points.h"
@@ -26,15 +27,19 @@ void eat_food(std::int32_t item) {
 
 // One cell in the direction (dx, dy), once the step's bound has held. An
 // armed bomb goes down on the cell being left, before the hero moves off it.
+// The cell left shows what remains on it: the bomb, or a monster the hero
+// walked through to reach food under it.
 void step_hero(std::int32_t dx, std::int32_t dy) {
   const std::int32_t target = query_cell(player_x + dx, player_y + dy);
   if (target == 0) return;
-  blank_cell(player_x, player_y);
   if (bomb_armed == 1) drop_bomb();
+  const std::int32_t old_x = player_x;
+  const std::int32_t old_y = player_y;
   player_x += dx;
   player_y += dy;
   if (target < 0) eat_food(-target);
   draw_cell(player_x, player_y, colour::light_green, glyph::hero);
+  redraw_cell(old_x, old_y);
 }
 
 }  // namespace

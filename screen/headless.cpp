@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "screen/command_line.h"
 #include "screen/keys.h"
@@ -26,6 +27,7 @@ struct Machine {
   int waits = 0;
   std::int64_t clock_reads = 0;
   std::int64_t reads_since_clock = 0;
+  std::function<void()> observer;
 };
 
 Machine machine;
@@ -83,6 +85,8 @@ void stop_after(double seconds) { machine.limit = machine.clock + seconds; }
 int waits() { return machine.waits; }
 std::int64_t clock_reads() { return machine.clock_reads; }
 
+void on_read_key(std::function<void()> observer) { machine.observer = std::move(observer); }
+
 void set_arguments(const std::string& text) { set_argument_text(text); }
 
 bool screen_open() { return machine.open; }
@@ -115,6 +119,7 @@ void open_screen(bool windowed) {
 void hide_pointer() { machine.pointer = false; }
 
 std::string read_key() {
+  if (machine.observer) machine.observer();
   headless::deliver();
   if (++machine.reads_since_clock > headless::stuck_reads) throw headless::Stopped{"keys read with no clock reading"};
   return keys::pop();

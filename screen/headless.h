@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "screen/cells.h"
@@ -54,6 +55,10 @@ void stop_after(double seconds);  // relative to now
 // How many times wait_key() returned, and clock_seconds() was read.
 int waits();
 std::int64_t clock_reads();
+
+// Called at the start of every read_key(), before the key is taken: a
+// driver can look at the game between its frames and type what comes next.
+void on_read_key(std::function<void()> observer);
 
 // The command line as argument_text() gives it.
 void set_arguments(const std::string& text);

@@ -206,8 +206,9 @@ TEST_F(Explosion, AKillAt495AddsTheLifeAt500AndEndsAt505) {
   EXPECT_EQ(headless::row_text(23).substr(1, 38), status_line(4, 1, 505));
 }
 
-// An explosion never sets off a neighbour, whichever slot each is in; a
-// star over a counting bomb lasts until that bomb's next digit.
+// An explosion never sets off a neighbour, whichever slot each is in, and
+// never covers its digit: a bomb counting in a later slot has already shown
+// its new digit, one in an earlier slot keeps it under the stars.
 struct NeighbourCase {
   std::int32_t exploding_slot;
   std::int32_t counting_slot;
@@ -227,11 +228,13 @@ TEST_P(Neighbour, KeepsCounting) {
   tick_bombs();
   EXPECT_EQ(bombs[c.counting_slot].fuse, 2);
   EXPECT_EQ(field_cell(11, 10).code, c.shown_after_the_tick);
+  EXPECT_EQ(field_cell(11, 10).color, colour::light_red);
+  EXPECT_TRUE(star_at(12, 10)) << "the rest of the square is starred";
   tick_bombs();
   EXPECT_EQ(field_cell(11, 10).code, '1');
   EXPECT_EQ(field_cell(11, 10).color, colour::light_red);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Neighbour, ::testing::Values(NeighbourCase{1, 2, '2'}, NeighbourCase{2, 1, '*'}));
+INSTANTIATE_TEST_SUITE_P(Cases, Neighbour, ::testing::Values(NeighbourCase{1, 2, '2'}, NeighbourCase{2, 1, '2'}));
 
 }  // namespace

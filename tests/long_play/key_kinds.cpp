@@ -1,0 +1,26 @@
+#include "tests/long_play/key_kinds.h"
+
+namespace long_play {
+namespace {
+
+std::vector<std::string> all_keys() {
+  std::vector<std::string> keys;
+  // Arrows, Insert, Delete, Home, End, Page Up and Down, F1 to F10, close.
+  for (const char letter : std::string("HPKMRSGOIQ;<=>?@ABCDX")) keys.push_back(std::string("\xFF") + letter);
+  for (int code = 0; code < 255; ++code) keys.push_back(std::string(1, static_cast<char>(code)));
+  return keys;
+}
+
+}  // namespace
+
+const std::vector<std::string>& every_key() {
+  static const std::vector<std::string> keys = all_keys();
+  return keys;
+}
+
+std::string arrow(int direction) {
+  static const char letters[] = {'H', 'M', 'P', 'K'};
+  return std::string("\xFF") + letters[direction & 3];
+}
+
+}  // namespace long_play

@@ -1,0 +1,33 @@
+#include "tests/long_play/screen_context.h"
+
+#include <string>
+
+#include "game/state.h"
+#include "screen/headless.h"
+
+namespace long_play {
+namespace {
+
+bool begins(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+std::string trimmed(std::string text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+Context screen_context() {
+  const std::string top = headless::row_text(1);
+  if (begins(top, "Gulpquest")) return Context::title;
+  if (begins(top, "Well, you've killed Pelto.")) return Context::game_over;
+  if (headless::row_text(23).find("Lives: ") == std::string::npos) return Context::other;
+  const std::string message = trimmed(headless::row_text(25));
+  if (message == "(Press any key to begin)") return Context::level_prompt;
+  if (message == "Are you sure? (Y/N)") return Context::quit_question;
+  if (message.empty() && level_over == 0) return Context::frame;
+  return Context::other;
+}
+
+}  // namespace long_play
