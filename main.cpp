@@ -1,5 +1,5 @@
-// Picks nothing and decides nothing: the front end linked into this binary
-// runs the game.
+// Picks nothing and decides nothing: the front end (screen/front_end_choice)
+// chooses the window or the terminal and runs the game.
 #include "game/flow.h"
 #include "screen/screen.h"
 

@@ -9,7 +9,6 @@ endif()
 
 set(expected
   bin/gulpquest
-  bin/gulpquest-term
   share/applications/${APP_ID}.desktop
   share/metainfo/${APP_ID}.metainfo.xml
   share/man/man6/${MAN_PAGE}
@@ -25,9 +24,10 @@ foreach(file ${expected})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-string(REPLACE "gulpquest.6" "gulpquest-term.6" term_page ${MAN_PAGE})
-if(NOT IS_SYMLINK ${stage}/share/man/man6/${term_page})
-  message(FATAL_ERROR "gulpquest-term's manual page is not a link to gulpquest's")
+# The terminal is gulpquest --terminal; no second program.
+file(GLOB second_program ${stage}/bin/gulpquest-* ${stage}/share/man/man6/gulpquest-*)
+if(second_program)
+  message(FATAL_ERROR "installed besides gulpquest: ${second_program}")
 endif()
 file(READ ${stage}/share/applications/${APP_ID}.desktop entry)
 if(NOT entry MATCHES "\nIcon=${APP_ID}\n" OR NOT entry MATCHES "\nExec=gulpquest\n")

@@ -9,14 +9,14 @@ set(GULPQUEST_RELEASE_DATE 2026-12-22)  # the release day of PROJECT_VERSION
 set(GULPQUEST_LICENSE "LicenseRef-proprietary")  # SPDX; the game has no licence of its own yet
 set(GULPQUEST_DATA ${PROJECT_BINARY_DIR}/data)
 
-install(TARGETS gulpquest gulpquest-term RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS gulpquest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Desktop entry and AppStream metainfo.
 configure_file(data/${GULPQUEST_APP_ID}.metainfo.xml.in ${GULPQUEST_DATA}/${GULPQUEST_APP_ID}.metainfo.xml @ONLY)
 install(FILES data/${GULPQUEST_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${GULPQUEST_DATA}/${GULPQUEST_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The manual page, gzipped as Debian ships them; gulpquest-term's page is a link to it.
+# The manual page, gzipped as Debian ships them.
 configure_file(data/gulpquest.6.in ${GULPQUEST_DATA}/gulpquest.6 @ONLY)
 find_program(GZIP_PROGRAM gzip)
 if(GZIP_PROGRAM)
@@ -29,10 +29,7 @@ if(GZIP_PROGRAM)
 else()
   set(GULPQUEST_MAN_PAGE gulpquest.6)
 endif()
-string(REPLACE "gulpquest.6" "gulpquest-term.6" GULPQUEST_TERM_MAN_PAGE ${GULPQUEST_MAN_PAGE})
-file(CREATE_LINK ${GULPQUEST_MAN_PAGE} ${GULPQUEST_DATA}/${GULPQUEST_TERM_MAN_PAGE} SYMBOLIC)
-install(FILES ${GULPQUEST_DATA}/${GULPQUEST_MAN_PAGE} ${GULPQUEST_DATA}/${GULPQUEST_TERM_MAN_PAGE}
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${GULPQUEST_DATA}/${GULPQUEST_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The icon: Pelto's glyph drawn by make_icon at build time, at the usual sizes and as one SVG.
 if(TARGET make_icon)

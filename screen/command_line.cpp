@@ -15,10 +15,11 @@ namespace {
 std::string arguments;
 
 constexpr const char* usage =
-    "Usage: gulpquest [-W]\n"
+    "Usage: gulpquest [-W] [--terminal]\n"
     "\n"
     "Guide Pelto round the playfield, eat all the food and keep clear of the\n"
-    "monsters. Runs full screen unless -W asks for a window.\n"
+    "monsters. Runs full screen unless -W asks for a window; in the terminal\n"
+    "with --terminal, or when there is no display to open a window on.\n"
     "\n"
     "Keys:\n"
     "  arrow keys         move Pelto\n"
@@ -29,6 +30,7 @@ constexpr const char* usage =
     "\n"
     "Options:\n"
     "  -W                 play in a window\n"
+    "  --terminal         play in the terminal\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n";
 
@@ -43,6 +45,13 @@ void remember_arguments(int argc, char** argv) {
 }
 
 void set_argument_text(const std::string& text) { arguments = text; }
+
+bool terminal_asked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--terminal") return true;
+  }
+  return false;
+}
 
 bool print_info_option(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {

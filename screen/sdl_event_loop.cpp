@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,10 @@ namespace {
 
 const std::string close_request = "\xFFX";
 constexpr int default_refresh_rate = 60;
+// The renderer presents the whole window at once. One as large as X allows
+// (32767 x 32767, 4 GB of pixels) aborts the program inside the X library,
+// and half that still costs gigabytes. An 8K screen is 7680 x 4320.
+constexpr int largest_side = 8192;
 
 struct Loop {
   bool stale = false;       // the window shows less than it should
@@ -42,6 +47,7 @@ void carry_out(const sdl_requests::Request& request) {
     case sdl_requests::Kind::open_screen: {
       std::string why;
       if (!sdl_window::open(request.windowed, why)) fail_to_open(why);
+      SDL_SetWindowMaximumSize(sdl_window::window(), largest_side, largest_side);
       read_refresh_rate();
       loop.stale = true;
       break;
@@ -87,12 +93,20 @@ void key_down(const SDL_KeyboardEvent& event) {
   drop_own_text();
 }
 
+// A window manager keeps the window within its largest size; without one, a
+// larger size is taken back at once, before the next picture.
+void hold_to_largest_size(int width, int height) {
+  if (width <= largest_side && height <= largest_side) return;
+  SDL_SetWindowSize(sdl_window::window(), std::min(width, largest_side), std::min(height, largest_side));
+}
+
 void window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
       keys::push(close_request);  // the game decides; the window stays
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      hold_to_largest_size(event.data1, event.data2);
       read_refresh_rate();  // it may have moved to another display
       loop.stale = true;
       break;

@@ -1,27 +1,34 @@
-// Program entry of the window front end. The window and its event loop own
-// the main thread; the game runs on a thread of its own. They share the key
-// queue, the character screen's picture and the requests of sdl_requests.
+// The game's thread and the main thread share the key queue, the character
+// screen's picture and the requests of sdl_requests.
+#include "screen/sdl_front_end.h"
+
 #include <SDL.h>
 
-#include <cstdio>
 #include <thread>
 
 #include "screen/cells.h"
-#include "screen/command_line.h"
-#include "screen/screen.h"
 #include "screen/sdl_event_loop.h"
 #include "screen/sdl_requests.h"
+#include "screen/sdl_video_drivers.h"
 
-int run_front_end(int argc, char** argv, void (*game)()) {
-  if (print_info_option(argc, argv)) return 0;
-  remember_arguments(argc, argv);
+namespace sdl_front_end {
+
+bool start(std::string& why) {
   // Ctrl+C and kill end the program at once, as they do any program; SDL
   // would turn them into a close request, which the game ignores.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_EVENTS) != 0 || !sdl_requests::start()) {
-    std::fprintf(stderr, "gulpquest: cannot start SDL (%s)\n", SDL_GetError());
-    return 1;
+    why = std::string("cannot start SDL (") + SDL_GetError() + ")";
+  } else if (sdl_video_drivers::start(why)) {
+    return true;
+  } else {
+    why = "no display to open a screen on (" + why + ")";
   }
+  SDL_Quit();
+  return false;
+}
+
+void run(void (*game)()) {
   cells::set_change_hook(sdl_requests::picture_changed);
   std::thread([game] {
     game();
@@ -29,3 +36,5 @@ int run_front_end(int argc, char** argv, void (*game)()) {
   }).detach();
   sdl_event_loop::run();
 }
+
+}  // namespace sdl_front_end

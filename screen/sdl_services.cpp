@@ -1,12 +1,13 @@
 // The window front end's services on the game's thread. Whatever needs the
 // window is asked of the main thread; keys and time come from live_services.cpp.
 #include <chrono>
-#include <string>
 #include <thread>
 
 #include "screen/cells.h"
-#include "screen/screen.h"
+#include "screen/sdl_front_end.h"
 #include "screen/sdl_requests.h"
+
+namespace sdl_front_end {
 
 void open_screen(bool windowed) {
   sdl_requests::Request request;
@@ -29,3 +30,5 @@ void end_program(int code) {
   sdl_requests::ask(request);
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // the main thread ends the process
 }
+
+}  // namespace sdl_front_end

@@ -25,4 +25,19 @@ std::string screen_drivers() {
   return drivers;
 }
 
+bool start(std::string& why) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (named != nullptr && *named != '\0') {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    why = SDL_GetError();
+    return false;
+  }
+  const std::string drivers = screen_drivers();
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (!drivers.empty() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  why = drivers.empty() ? "SDL has no video driver for a screen" : "tried " + drivers;
+  return false;
+}
+
 }  // namespace sdl_video_drivers

@@ -11,4 +11,9 @@ namespace sdl_video_drivers {
 // SDL_HINT_VIDEODRIVER takes them. "" when none is left.
 std::string screen_drivers();
 
+// Starts SDL's video on a driver that shows a screen to someone, unless the
+// player named one in SDL_VIDEODRIVER; true at once when it is running. On
+// failure `why` says what was tried.
+bool start(std::string& why);
+
 }  // namespace sdl_video_drivers

@@ -53,22 +53,6 @@ void destroy() {
   the_window = nullptr;
 }
 
-// Starts SDL's video on a driver that shows a screen to someone, unless the
-// player named one in SDL_VIDEODRIVER.
-bool start_video(std::string& why) {
-  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (named != nullptr && *named != '\0') {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    why = SDL_GetError();
-    return false;
-  }
-  const std::string drivers = sdl_video_drivers::screen_drivers();
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  if (!drivers.empty() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-  why = drivers.empty() ? "SDL has no video driver for a screen" : "tried " + drivers;
-  return false;
-}
-
 bool open_form(bool windowed, std::string& why) {
   const SDL_Point size = window_size();
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -91,7 +75,7 @@ bool open_form(bool windowed, std::string& why) {
 
 bool open(bool windowed, std::string& why) {
   if (is_open()) return true;
-  if (!start_video(why)) return false;
+  if (!sdl_video_drivers::start(why)) return false;
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   if (open_form(windowed, why) || open_form(!windowed, why)) {
     SDL_StartTextInput();

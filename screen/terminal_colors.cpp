@@ -19,6 +19,7 @@ short pair_of(int color) { return static_cast<short>(color + 1); }
 }  // namespace
 
 void start() {
+  colors_shown = 0;
   if (!has_colors() || start_color() == ERR) return;
   if (COLORS >= text_colors && COLOR_PAIRS > text_colors) {
     colors_shown = text_colors;

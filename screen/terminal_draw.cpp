@@ -2,10 +2,13 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "screen/cells.h"
 #include "screen/cp437.h"
@@ -14,7 +17,7 @@
 namespace terminal_draw {
 namespace {
 
-constexpr const char* too_small = "Please enlarge the terminal to 40 x 25.";
+constexpr const char* too_small = "Make the terminal at least 40 x 25.";
 constexpr wchar_t unknown = L'?';
 
 std::array<wchar_t, 256> shown;
@@ -48,7 +51,43 @@ void paint_grid() {
   }
 }
 
+// The text in lines of at most `width` columns, broken between words; a
+// word longer than a line is cut.
+std::vector<std::string> wrapped(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start).substr(0, width);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Asks for room, with the size there is now, in the middle of the terminal.
+void paint_note() {
+  erase();
+  std::vector<std::string> lines = wrapped(too_small, COLS);
+  for (const std::string& line : wrapped("It is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".", COLS)) {
+    lines.push_back(line);
+  }
+  const int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+  for (int i = 0; i < static_cast<int>(lines.size()) && top + i < LINES; ++i) {
+    mvaddstr(top + i, std::max(0, (COLS - static_cast<int>(lines[i].size())) / 2), lines[i].c_str());
+  }
+}
+
 }  // namespace
+
+bool cells_fit() { return LINES >= cells::rows && COLS >= cells::columns; }
 
 void start() {
   const cp437::Table& table = cp437::table();
@@ -65,11 +104,10 @@ void paint(bool everything) {
   painted_version = version;
   painted_once = true;
   if (everything) erase();
-  if (LINES < cells::rows || COLS < cells::columns) {
-    erase();
-    mvaddnstr(0, 0, too_small, COLS);
-  } else {
+  if (cells_fit()) {
     paint_grid();
+  } else {
+    paint_note();
   }
   refresh();
 }

@@ -7,6 +7,9 @@ namespace terminal_draw {
 // After curses starts: which character shows each code here.
 void start();
 
+// Whether the terminal has room for the 40 x 25 cells.
+bool cells_fit();
+
 // Paints the cells if they changed since the last paint; `everything`
 // after a resize, when the old picture is gone.
 void paint(bool everything);

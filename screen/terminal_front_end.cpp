@@ -1,23 +1,20 @@
-// Program entry of the terminal front end. Curses owns the main thread,
-// which reads the keyboard and paints; the game runs on a thread of its
-// own. They share the key queue, the cells and the wake-up pipe.
+// The game's thread and the main thread share the key queue, the cells and
+// the wake-up pipe.
+#include "screen/terminal_front_end.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <string>
 #include <thread>
 
 #include "screen/cells.h"
-#include "screen/command_line.h"
-#include "screen/screen.h"
 #include "screen/terminal_loop.h"
 #include "screen/terminal_session.h"
 #include "screen/terminal_signals.h"
 #include "screen/terminal_wake.h"
 
-namespace {
+namespace terminal_front_end {
 
-bool start_terminal(std::string& why) {
+bool start(std::string& why) {
   if (!terminal_wake::open()) {
     why = std::string("cannot make a pipe (") + std::strerror(errno) + ")";
     return false;
@@ -26,16 +23,7 @@ bool start_terminal(std::string& why) {
   return terminal_session::start(why);
 }
 
-}  // namespace
-
-int run_front_end(int argc, char** argv, void (*game)()) {
-  if (print_info_option(argc, argv)) return 0;
-  remember_arguments(argc, argv);
-  std::string why;
-  if (!start_terminal(why)) {
-    std::fprintf(stderr, "gulpquest-term: %s\n", why.c_str());
-    return 1;
-  }
+void run(void (*game)()) {
   cells::set_change_hook(terminal_wake::screen_changed);
   std::thread([game] {
     terminal_signals::keep_from_this_thread();
@@ -44,3 +32,5 @@ int run_front_end(int argc, char** argv, void (*game)()) {
   }).detach();
   terminal_loop::run();
 }
+
+}  // namespace terminal_front_end

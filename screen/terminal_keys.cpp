@@ -22,10 +22,11 @@ constexpr KeyCode named_keys[] = {
     {KEY_F(6), '@'}, {KEY_F(7), 'A'}, {KEY_F(8), 'B'}, {KEY_F(9), 'C'},  {KEY_F(10), 'D'},
 };
 
-// The keypad's corners, and the arrows with Shift, are the same keys to the game.
+// The keypad's corners, the arrows with Shift, and the VT220's Find and
+// Select (where Home and End are) are the same keys to the game.
 constexpr KeyCode same_keys[] = {
-    {KEY_A1, 'G'}, {KEY_A3, 'I'},    {KEY_C1, 'O'},     {KEY_C3, 'Q'},    {KEY_SR, 'H'},
-    {KEY_SF, 'P'}, {KEY_SLEFT, 'K'}, {KEY_SRIGHT, 'M'}, {KEY_SHOME, 'G'}, {KEY_SEND, 'O'},
+    {KEY_A1, 'G'},    {KEY_A3, 'I'},     {KEY_C1, 'O'},    {KEY_C3, 'Q'},   {KEY_SR, 'H'},   {KEY_SF, 'P'},
+    {KEY_SLEFT, 'K'}, {KEY_SRIGHT, 'M'}, {KEY_SHOME, 'G'}, {KEY_SEND, 'O'}, {KEY_FIND, 'G'}, {KEY_SELECT, 'O'},
 };
 
 // Keys curses names that type a control code.

@@ -13,7 +13,7 @@
 
 #include "screen/keys.h"
 #include "screen/terminal_draw.h"
-#include "screen/terminal_keys.h"
+#include "screen/terminal_input.h"
 #include "screen/terminal_session.h"
 #include "screen/terminal_signals.h"
 #include "screen/terminal_wake.h"
@@ -56,19 +56,16 @@ void wait_for_news(Clock::time_point paint_due) {
   }
 }
 
-// Queues the keys that came; true when the terminal changed size.
+// Queues the keys that came; true when the terminal changed size. Keys
+// typed while the terminal is too small to show the cells are dropped: the
+// player cannot see what they would do.
 bool take_keys() {
   bool resized = false;
   for (int taken = 0; taken < keys_per_pass; ++taken) {
-    wint_t key;
-    const int status = get_wch(&key);
-    if (status == ERR) break;
-    if (status == KEY_CODE_YES && key == KEY_RESIZE) {
-      resized = true;
-      continue;
-    }
-    const std::string text = terminal_keys::key_text(status, key);
-    if (!text.empty()) keys::push(text);
+    const terminal_input::Input input = terminal_input::read();
+    if (!input.waiting) break;
+    resized = resized || input.resized;
+    if (!input.key.empty() && terminal_draw::cells_fit()) keys::push(input.key);
   }
   return resized;
 }

@@ -13,12 +13,10 @@
 
 #include "screen/terminal_colors.h"
 #include "screen/terminal_draw.h"
+#include "screen/terminal_input.h"
 
 namespace terminal_session {
 namespace {
-
-// Escape otherwise waits a second for the rest of a key's sequence.
-constexpr int escape_delay_ms = 25;
 
 struct Saved {
   termios modes;
@@ -65,16 +63,6 @@ bool check_type(std::string& why) {
   return places_cursor;
 }
 
-void set_modes() {
-  set_escdelay(escape_delay_ms);
-  cbreak();  // Ctrl+C still interrupts, as in any program
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-}
-
 void close_at_exit() { close(); }
 
 [[noreturn]] void close_on_terminate() {
@@ -91,6 +79,7 @@ bool start(std::string& why) {
     why = "standard input and output must be a terminal";
     return false;
   }
+  use_tioctl(TRUE);  // the terminal's own size, whatever LINES and COLUMNS were left saying
   if (newterm(nullptr, stdout, stdin) == nullptr) {
     why = "curses cannot start on this terminal";
     return false;
@@ -100,7 +89,7 @@ bool start(std::string& why) {
   curses_open = true;
   std::atexit(close_at_exit);
   std::set_terminate(close_on_terminate);
-  set_modes();
+  terminal_input::start();
   terminal_colors::start();
   terminal_draw::start();
   return true;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every front end with warnings as errors and
 # runs the whole suite, then again under the address and undefined-behaviour
-# sanitizers.
+# sanitizers, then fuzzes the game for a while (GULPQUEST_FUZZ_SECONDS, 60 by
+# default) starting from the committed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -12,3 +13,12 @@ for preset in ci asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+cp tests/fuzz/corpus/* "$corpus"
+build/fuzz/tests/fuzz/fuzz_game "$corpus" -max_total_time="${GULPQUEST_FUZZ_SECONDS:-60}" -max_len=600 \
+  -timeout=60 -rss_limit_mb=4096 -artifact_prefix=build/fuzz/ -print_final_stats=1

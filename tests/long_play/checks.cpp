@@ -1,7 +1,6 @@
 #include "tests/long_play/checks.h"
 
-#include <set>
-#include <utility>
+#include <array>
 
 #include "game/layout.h"
 #include "game/level_setup.h"
@@ -30,11 +29,14 @@ std::string check_hero() {
 }
 
 std::string check_food() {
-  std::set<std::pair<std::int32_t, std::int32_t>> cells_with_food;
+  std::array<std::array<bool, field_height + 2>, field_width + 2> has_food{};
   for (const FoodItem& item : food) {
     if (item.eaten != 0) continue;
-    if (!cells_with_food.emplace(item.x, item.y).second)
-      return "two uneaten food items share a cell" + at(item.x, item.y);
+    if (item.x < 1 || item.x > field_width || item.y < 1 || item.y > field_height) {
+      return "food lies outside the playfield" + at(item.x, item.y);
+    }
+    if (has_food[item.x][item.y]) return "two uneaten food items share a cell" + at(item.x, item.y);
+    has_food[item.x][item.y] = true;
   }
   return "";
 }

@@ -86,6 +86,7 @@ std::string run_program(Program& program, Player* player, Tally& tally, std::siz
   headless::reset(program.start);
   reset_state();
   if (program.stop > 0) headless::stop_at(program.stop);
+  headless::set_clock_step(program.clock_step);
   if (player == nullptr) {
     for (const TimedKey& key : program.keys) headless::type_at(key.seconds, key.key);
   }
@@ -121,7 +122,7 @@ Outcome drive(std::uint32_t seed, double seconds) {
   double clock = first_clock + seed % 100'000;
   const double end = clock + seconds;
   while (clock < end && outcome.fault.empty()) {
-    outcome.script.push_back(Program{clock, choose_warp(player), end, {}});
+    outcome.script.push_back(Program{clock, choose_warp(player), end, 0.001, {}});
     Program& program = outcome.script.back();
     player.program = &program;
     player.next_action = 0;

@@ -8,7 +8,8 @@
 
 namespace long_play {
 
-const std::vector<std::string>& every_key();
+const std::vector<std::string>& named_keys();
+const std::vector<std::string>& every_key();  // the named keys first
 
 std::string arrow(int direction);  // 0 up, 1 right, 2 down, 3 left
 

@@ -94,7 +94,7 @@ TEST(LongPlayScript, AWrittenRunReplaysExactly) {
 }
 
 TEST(LongPlayScript, ABrokenLineIsNamed) {
-  std::stringstream text("program 1000 warp 0 stop 0\nkey 1001 ff4\n");
+  std::stringstream text("program 1000 warp 0 stop 0 step 0.001\nkey 1001 ff4\n");
   long_play::Script script;
   EXPECT_EQ(long_play::read_script(text, script), "line 2 does not read: key 1001 ff4");
 }

@@ -41,7 +41,7 @@ std::string seconds_text(double seconds) {
 void write_script(std::ostream& out, const Script& script) {
   for (const Program& program : script) {
     out << "program " << seconds_text(program.start) << " warp " << program.warp << " stop "
-        << seconds_text(program.stop) << "\n";
+        << seconds_text(program.stop) << " step " << seconds_text(program.clock_step) << "\n";
     for (const TimedKey& key : program.keys) out << "key " << seconds_text(key.seconds) << " " << hex(key.key) << "\n";
   }
 }
@@ -51,11 +51,12 @@ std::string read_script(std::istream& in, Script& script) {
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     std::istringstream words(line);
-    std::string kind, warp_word, stop_word, bytes;
+    std::string kind, warp_word, stop_word, step_word, bytes;
     words >> kind;
     if (kind == "program") {
       Program program;
-      if (words >> program.start >> warp_word >> program.warp >> stop_word >> program.stop) {
+      if (words >> program.start >> warp_word >> program.warp >> stop_word >> program.stop >> step_word >>
+          program.clock_step) {
         script.push_back(program);
         continue;
       }

@@ -16,9 +16,10 @@ struct TimedKey {
 };
 
 struct Program {
-  double start = 1000;    // the clock at program start; it seeds the game
-  std::int32_t warp = 0;  // the first game begins at this level; 0 = level 1
-  double stop = 0;        // the run ends when the clock passes it; 0 = never
+  double start = 1000;        // the clock at program start; it seeds the game
+  std::int32_t warp = 0;      // the first game begins at this level; 0 = level 1
+  double stop = 0;            // the run ends when the clock passes it; 0 = never
+  double clock_step = 0.001;  // how far each reading moves the clock
   std::vector<TimedKey> keys;
 };
 

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Plays gulpquest-term for real in a detached tmux session of 80 x 30 and
-# checks what the pane shows, the exit status, and that the terminal is
-# given back: the shell's screen again, the cursor shown, keypad and line
-# modes as before.
+# Plays gulpquest in the terminal for real, in a detached tmux session of
+# 80 x 30, and checks what the pane shows, the exit status, and that the
+# terminal is given back: the shell's screen again, the cursor shown, keypad
+# and line modes as before.
 #
-# Usage: play_in_tmux.sh PLAY GULPQUEST_TERM
-#   quit       title, level screen, Escape and Y: status 0
-#   interrupt  Ctrl+C on the title screen: ended by SIGINT (130)
-#   terminate  kill on the level screen: ended by SIGTERM (143)
-#   hangup     SIGHUP on the title screen: ended by it (129)
-#   crash      SIGABRT on the title screen: the terminal is reset at once (134)
-#   resize     started too small: a note, then the title once there is room
+# Usage: play_in_tmux.sh PLAY GULPQUEST
+#   quit           --terminal: title, level screen, Escape and Y: status 0
+#   interrupt      Ctrl+C on the title screen: ended by SIGINT (130)
+#   terminate      kill on the level screen: ended by SIGTERM (143)
+#   hangup         SIGHUP on the title screen: ended by it (129)
+#   crash          SIGABRT on the title screen: the terminal is reset at once (134)
+#   resize         started too small: a note, keys dropped, the title once there
+#                  is room; too small again and back, the title again
+#   fallback       -W but no display: the game in the terminal, quit
+#   no_terminal    no display and standard input not a terminal: one line, 1
+#   term_unset     no display and TERM unset: one line, 1
+#   term_unset_asked  --terminal and TERM unset: one line, 1
 # Exits 77 (skipped) when tmux is not installed.
 set -u
 play=$1
@@ -35,16 +40,22 @@ fail() {
 
 # The pane's shell records its line modes around the game, the game's
 # process id and its exit status, then stays so the pane can be read.
-cat >"$work/run.sh" <<RUN
+# Arguments: the command line that starts the game, as shell words.
+write_run_script() {
+  cat >"$work/run.sh" <<RUN
 trap : INT TERM HUP
 ulimit -c 0
 echo "shell before the game"
 stty -g >"$work/modes.before"
-sh -c 'echo \$\$ >"$work/pid"; exec "\$0" 2>"$work/err"' "$game"
+( echo \$BASHPID >"$work/pid"; exec $* 2>"$work/err" )
 echo \$? >"$work/status.tmp" && mv "$work/status.tmp" "$work/status"
 stty -g >"$work/modes.after"
 exec sleep 600
 RUN
+}
+
+# Without a display: the window cannot open.
+no_display="env -u DISPLAY -u WAYLAND_DISPLAY"
 
 # Polls the pane (in 50 ms steps, up to 20 s) until a line holds the text.
 wait_for_text() {
@@ -70,6 +81,20 @@ expect_grid_row() {
   fail "grid row $row is \"$line\", not \"$text\" from column $((left + 1))"
 }
 
+# Each text comes to fill a line of the pane on its own (blanks around it
+# aside).
+expect_pane_line() {
+  local text pane
+  for text in "$@"; do
+    for _ in $(seq 400); do
+      pane=$(tmux_ capture-pane -p -t play | sed 's/^ *//; s/ *$//')
+      grep -qxF -- "$text" <<<"$pane" && break
+      sleep 0.05
+    done
+    grep -qxF -- "$text" <<<"$pane" || fail "no line of the pane is \"$text\""
+  done
+}
+
 wait_for_status() {
   for _ in $(seq 400); do
     [[ -f $work/status ]] && return 0
@@ -78,23 +103,48 @@ wait_for_status() {
   fail "the game did not end"
 }
 
-expect_given_back() {
+expect_status() {
   local expected=$1 status
   wait_for_status
   status=$(cat "$work/status")
   [[ $status == "$expected" ]] || fail "exit status $status, not $expected"
+}
+
+# The terminal as it was before the game: the shell's screen, cursor and modes.
+expect_terminal_as_before() {
   local modes
   modes=$(tmux_ display -p -t play '#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}')
   [[ $modes == "0 1 0" ]] || fail "alternate screen, cursor shown, keypad: \"$modes\", not \"0 1 0\""
   cmp -s "$work/modes.before" "$work/modes.after" || fail "the line modes were not put back"
+  # tmux reflows the shell's saved screen when the pane is resized under
+  # the game; only then is it not the same as before.
+  [[ $play == resize ]] && return
   tmux_ capture-pane -p -t play | grep -qF "shell before the game" || fail "the shell's screen did not come back"
   ! tmux_ capture-pane -p -t play | grep -qF "Gulpquest" || fail "the game's screen is still showing"
+}
+
+expect_given_back() {
+  expect_status "$1"
+  expect_terminal_as_before
   [[ ! -s $work/err ]] || fail "the game wrote to standard error"
 }
 
+# Status 1 and one line on standard error holding the words; nothing drawn.
+expect_refused() {
+  local words=$1
+  expect_status 1
+  expect_terminal_as_before
+  [[ $(wc -l <"$work/err") == 1 ]] || fail "standard error is not one line"
+  grep -qF -- "$words" "$work/err" || fail "standard error does not say \"$words\""
+}
+
+# start COLUMNS ROWS [COMMAND...]: the game, --terminal unless told otherwise.
 start() {
   local columns=$1 rows=$2
-  tmux_ new-session -d -s play -x "$columns" -y "$rows" "sh $work/run.sh" || fail "tmux cannot start a session"
+  shift 2
+  if (($# == 0)); then set -- "$game" --terminal; fi
+  write_run_script "$@"
+  tmux_ new-session -d -s play -x "$columns" -y "$rows" "bash $work/run.sh" || fail "tmux cannot start a session"
 }
 
 title_shows() {
@@ -143,14 +193,41 @@ case $play in
     expect_given_back "$status"
     ;;
   resize)
-    start 30 10
-    wait_for_text "Please enlarge the terminal"
+    start 60 20
+    wait_for_text "Make the terminal at least 40 x 25."
+    wait_for_text "It is 60 x 20."
+    tmux_ send-keys -t play x # unseen, so dropped: the title still waits
+    sleep 0.2
     tmux_ resize-window -t play -x 80 -y 30
     title_shows
-    tmux_ send-keys -t play Escape
-    wait_for_text "(Press any key to begin)"
+    tmux_ resize-window -t play -x 16 -y 8
+    expect_pane_line "Make the" "terminal at" "least 40 x 25." "It is 16 x 8."
+    tmux_ resize-window -t play -x 80 -y 30
+    title_shows
+    level_shows
     kill -TERM "$(cat "$work/pid")"
     expect_given_back 143
+    ;;
+  fallback)
+    start 80 30 $no_display "$game" -W # the window option means nothing in the terminal
+    title_shows
+    level_shows
+    tmux_ send-keys -t play Escape
+    wait_for_text "Are you sure? (Y/N)"
+    tmux_ send-keys -t play Y
+    expect_given_back 0
+    ;;
+  no_terminal)
+    start 80 30 $no_display "$game" "</dev/null"
+    expect_refused "gulpquest: no display"
+    ;;
+  term_unset)
+    start 80 30 $no_display -u TERM "$game"
+    expect_refused "TERM is not set"
+    ;;
+  term_unset_asked)
+    start 80 30 env -u TERM "$game" --terminal
+    expect_refused "gulpquest: TERM is not set"
     ;;
   *)
     echo "unknown play \"$play\""

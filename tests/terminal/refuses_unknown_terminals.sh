@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # With TERM unset, unknown, or naming a terminal that cannot place its
-# cursor, gulpquest-term explains in one line on standard error and ends
-# with status 1, leaving standard output alone.
-# Usage: refuses_unknown_terminals.sh GULPQUEST_TERM
+# cursor, gulpquest --terminal explains in one line on standard error and
+# ends with status 1, leaving standard output alone; it never falls back to
+# the window. Without a display, plain gulpquest off a terminal does the same.
+# Usage: refuses_unknown_terminals.sh GULPQUEST
 set -u
 game=$1
 work=$(mktemp -d)
@@ -28,9 +29,10 @@ expect_refusal() {
   fi
 }
 
-expect_refusal "TERM unset" "TERM is not set" env -u TERM "$game"
-expect_refusal "TERM empty" "TERM is not set" env TERM= "$game"
-expect_refusal "TERM=dumb" "cannot move its cursor" env TERM=dumb "$game"
-expect_refusal "TERM unknown" "is unknown" env TERM=no-such-terminal "$game"
-expect_refusal "not a terminal" "must be a terminal" env TERM=xterm "$game"
+expect_refusal "TERM unset" "gulpquest: TERM is not set" env -u TERM "$game" --terminal
+expect_refusal "TERM empty" "TERM is not set" env TERM= "$game" --terminal
+expect_refusal "TERM=dumb" "cannot move its cursor" env TERM=dumb "$game" --terminal
+expect_refusal "TERM unknown" "is unknown" env TERM=no-such-terminal "$game" --terminal
+expect_refusal "not a terminal" "must be a terminal" env TERM=xterm "$game" --terminal
+expect_refusal "no display, not a terminal" "gulpquest: no display" env -u DISPLAY -u WAYLAND_DISPLAY "$game" -W
 exit $((failures > 0))
