@@ -14,6 +14,18 @@ void setup_level_at(benchmark::State& state) {
   state.counters["monsters"] = live_monsters();
 }
 
-BENCHMARK(setup_level_at)->ArgName("level")->Arg(1)->Arg(20)->Arg(100)->Arg(214)->Arg(300);
+BENCHMARK(setup_level_at)->ArgName("level")->Arg(1)->Arg(20)->Arg(100)->Arg(214)->Arg(300)->Arg(400);
+
+// Every level from 1 to 400 laid out once: the whole climb a game could make.
+void setup_every_level_to_400(benchmark::State& state) {
+  for (auto _ : state) {
+    for (std::int32_t number = 1; number <= 400; ++number) {
+      start_game_at_level(number);
+      setup_level();
+    }
+  }
+}
+
+BENCHMARK(setup_every_level_to_400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

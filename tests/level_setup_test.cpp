@@ -127,4 +127,20 @@ TEST_F(LevelSetup, TheHeroAlwaysFindsAStartOnACrowdedLevel) {
   }
 }
 
+TEST_F(LevelSetup, EveryLevelUpTo400EndsWithEverythingOnACellOfItsOwn) {
+  // From the empty first levels through the crowded ones where the monsters
+  // and then the food run out of room, at two moments each.
+  for (std::int32_t number = 1; number <= 400; ++number) {
+    for (const double moment : {5000.0, 6000.5}) {
+      headless::reset(moment + number);
+      level = number;
+      setup_level();
+      SCOPED_TRACE("level " + std::to_string(number));
+      expect_cells_of_their_own();
+      ASSERT_EQ(query_cell(player_x, player_y), 1) << "the hero starts on a free cell";
+      ASSERT_GE(food.last(), 1) << "a level always has food to eat";
+    }
+  }
+}
+
 }  // namespace
