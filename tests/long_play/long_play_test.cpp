@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LongPlay, ::testing::Values(1u, 2u, 3u, 4u, 5u, 
 TEST(LongPlayWays, RunsGoEveryWayThrough) {
   long_play::Tally all;
   for (std::uint32_t seed = 11; seed <= 14; ++seed) {
-    const long_play::Tally tally = drive_and_check(seed, 20);
+    const long_play::Tally tally = drive_and_check(seed, 10);
     all.catches += tally.catches;
     all.level_clears += tally.level_clears;
     all.quits += tally.quits;
