@@ -16,6 +16,11 @@ std::string at(std::int32_t x, std::int32_t y) { return " at (" + std::to_string
 
 cells::Cell field_cell(std::int32_t x, std::int32_t y) { return headless::cell(y + 1, x + 1); }
 
+std::string shown(std::int32_t x, std::int32_t y) {
+  const cells::Cell cell = field_cell(x, y);
+  return " code " + std::to_string(cell.code) + " in colour " + std::to_string(cell.color);
+}
+
 bool shows(std::int32_t x, std::int32_t y, char code) {
   return field_cell(x, y).code == static_cast<std::uint8_t>(code);
 }
@@ -24,7 +29,11 @@ std::string check_hero() {
   if (player_x < 1 || player_x > field_width || player_y < 1 || player_y > field_height) {
     return "the hero is outside the playfield" + at(player_x, player_y);
   }
-  if (!shows(player_x, player_y, glyph::hero)) return "the hero's cell does not show him" + at(player_x, player_y);
+  // A monster the hero walked through to reach food may show in his stead.
+  const bool monster_shown = live_monster_at(player_x, player_y) && shows(player_x, player_y, glyph::monster);
+  if (!shows(player_x, player_y, glyph::hero) && !monster_shown) {
+    return "the hero's cell does not show him" + at(player_x, player_y) + " but" + shown(player_x, player_y);
+  }
   return "";
 }
 
@@ -64,8 +73,8 @@ std::string check_bombs() {
     if (live_monster_at(bomb.x, bomb.y)) continue;  // the monster shows; its own check looks
     const cells::Cell cell = field_cell(bomb.x, bomb.y);
     if (cell.code != '0' + bomb.fuse || cell.color != colour::light_red) {
-      return "a counting bomb does not show its digit " + std::to_string(bomb.fuse) + at(bomb.x, bomb.y) +
-             " but code " + std::to_string(cell.code) + " in colour " + std::to_string(cell.color);
+      return "a counting bomb does not show its digit " + std::to_string(bomb.fuse) + at(bomb.x, bomb.y) + " but" +
+             shown(bomb.x, bomb.y);
     }
   }
   return "";
@@ -78,7 +87,8 @@ std::string check_monsters() {
       return "a monster is outside the playfield" + at(monster.x, monster.y);
     }
     if (!shows(monster.x, monster.y, glyph::monster) && !shows(monster.x, monster.y, glyph::hero)) {
-      return "a live monster's cell shows neither it nor the hero" + at(monster.x, monster.y);
+      return "a live monster's cell shows neither it nor the hero" + at(monster.x, monster.y) + " but" +
+             shown(monster.x, monster.y);
     }
   }
   return "";

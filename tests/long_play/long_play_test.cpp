@@ -124,6 +124,7 @@ struct Breakage {
 const Breakage breakages[] = {
     {"monster hidden", [] { blank_cell(monsters[1].x, monsters[1].y); }, "a live monster's cell"},
     {"hero walked off", [] { player_x = 0; }, "the hero is outside"},
+    {"hero hidden", [] { blank_cell(player_x, player_y); }, "the hero's cell does not show him"},
     {"food doubled", [] { food[2] = food[1]; }, "two uneaten food items"},
     {"score off", [] { score += 3; }, "the score 3"},
     {"status stale", [] { bombs_left -= 1; }, "the status line reads"},
