@@ -4,14 +4,19 @@
 # with ImageMagick. What the window shows is compared with gulpquest-shot's
 # picture of the same screen, scaled by the window's whole factor.
 #
-# Usage: window_test.sh CASE GULPQUEST GULPQUEST_SHOT
-# A failing case leaves its pictures in window_test_CASE/ of the working
-# directory.
+# Usage: window_test.sh CASE GULPQUEST GULPQUEST_SHOT [X11_STORM [LEAK_CHECK]]
+# X11_STORM floods the window with keys, close requests and resizes;
+# LEAK_CHECK is the library that runs LeakSanitizer where the sanitizer
+# build of the game ends. A failing case leaves its pictures and the game's
+# output in window_test_CASE/ of the working directory.
 set -u
 
 case_name=$1
 game=$2
 shot=$3
+storm=${4:-}
+leak_check=${5:-}
+here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in Xvfb openbox xdotool xprop xwininfo import compare convert; do
   if ! command -v "$tool" >/dev/null; then
@@ -60,12 +65,16 @@ x() { timeout 5 "$@" </dev/null; }
 display_ready() { [[ -s $work/display ]]; }
 window_manager_ready() { x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-start_desktop() {
+start_x_server() {
   Xvfb -noreset -nolisten tcp -screen 0 "${screen_width}x${screen_height}x24" -displayfd 3 \
     3>"$work/display" >"$work/xvfb.txt" 2>&1 </dev/null &
   helpers+=($!)
   eventually 10 display_ready || fail "Xvfb did not start"
   export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+start_desktop() {
+  start_x_server
   openbox >"$work/openbox.txt" 2>&1 </dev/null &
   helpers+=($!)
   eventually 10 window_manager_ready || fail "openbox did not start"
@@ -280,6 +289,8 @@ case_resize() {
   x xdotool windowsize "$(window_id)" 700 500 || fail "xdotool could not resize the window"
   eventually 5 window_shows small || fail "a 700 x 500 window does not show the title centred at 2 x"
 }
+
+source "$here/window_storms.sh"
 
 "case_$case_name"
 echo "PASS ($case_name)"
