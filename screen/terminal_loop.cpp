@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "screen/game_time.h"
 #include "screen/keys.h"
 #include "screen/terminal_draw.h"
 #include "screen/terminal_input.h"
@@ -73,6 +74,7 @@ bool take_keys() {
 }  // namespace
 
 void run() {
+  game_time::hold(!terminal_draw::cells_fit());
   terminal_draw::paint(true);
   Clock::time_point paint_due = Clock::now();
   for (;;) {
@@ -84,6 +86,8 @@ void run() {
       std::exit(end_code);
     }
     const bool resized = take_keys();
+    // While the screen cannot be shown, the game stands still.
+    game_time::hold(!terminal_draw::cells_fit());
     if (hide_cursor_asked.exchange(false)) curs_set(0);
     const auto now = Clock::now();
     if (resized || (terminal_wake::screen_change_waiting() && now >= paint_due)) {

@@ -12,6 +12,9 @@
 #   crash          SIGABRT on the title screen: the terminal is reset at once (134)
 #   resize         started too small: a note, keys dropped, the title once there
 #                  is room; too small again and back, the title again
+#   held           a bomb dropped, the terminal made too small for 4 s: the
+#                  game stood still, so the bomb is still counting when it
+#                  is large enough again
 #   fallback       -W but no display: the game in the terminal, quit
 #   no_terminal    no display and standard input not a terminal: one line, 1
 #   term_unset     no display and TERM unset: one line, 1
@@ -118,7 +121,7 @@ expect_terminal_as_before() {
   cmp -s "$work/modes.before" "$work/modes.after" || fail "the line modes were not put back"
   # tmux reflows the shell's saved screen when the pane is resized under
   # the game; only then is it not the same as before.
-  [[ $play == resize ]] && return
+  [[ $play == resize || $play == held ]] && return
   tmux_ capture-pane -p -t play | grep -qF "shell before the game" || fail "the shell's screen did not come back"
   ! tmux_ capture-pane -p -t play | grep -qF "Gulpquest" || fail "the game's screen is still showing"
 }
@@ -154,6 +157,27 @@ title_shows() {
   expect_grid_row 12 "Press any key to begin."
   [[ $(tmux_ display -p -t play '#{alternate_on} #{cursor_flag}') == "1 0" ]] ||
     fail "the game should draw on the alternate screen with the cursor hidden"
+}
+
+# Whether a bomb's digit shows in the playfield (grid rows 2 to 21).
+bomb_shows() {
+  local top=$(((30 - 25) / 2)) left=$(((80 - 40) / 2))
+  tmux_ capture-pane -p -t play | sed -n "$((top + 2)),$((top + 21))p" | cut -c"$((left + 2))-$((left + 39))" |
+    grep -q '[123]'
+}
+
+# B, then a step: the bomb goes down on the cell left. A monster in the
+# way stops the step, so every direction is tried in turn.
+drop_bomb() {
+  local direction
+  tmux_ send-keys -t play b
+  for direction in Up Down Left Right; do
+    sleep 0.1
+    tmux_ send-keys -t play "$direction"
+    sleep 0.1
+    bomb_shows && return 0
+  done
+  fail "no bomb was dropped"
 }
 
 level_shows() {
@@ -205,6 +229,21 @@ case $play in
     tmux_ resize-window -t play -x 80 -y 30
     title_shows
     level_shows
+    kill -TERM "$(cat "$work/pid")"
+    expect_given_back 143
+    ;;
+  held)
+    start 80 30
+    title_shows
+    level_shows
+    tmux_ send-keys -t play x
+    drop_bomb
+    tmux_ resize-window -t play -x 30 -y 10
+    wait_for_text "It is 30 x 10."
+    sleep 4 # longer than the bomb's three seconds
+    tmux_ resize-window -t play -x 80 -y 30
+    wait_for_text "Lives:"
+    bomb_shows || fail "the bomb went off while the game could not be seen"
     kill -TERM "$(cat "$work/pid")"
     expect_given_back 143
     ;;
