@@ -161,8 +161,8 @@ title_shows() {
 
 # Whether a bomb's digit shows in the playfield (grid rows 2 to 21).
 bomb_shows() {
-  local top=$(((30 - 25) / 2)) left=$(((80 - 40) / 2))
-  tmux_ capture-pane -p -t play | sed -n "$((top + 2)),$((top + 21))p" | cut -c"$((left + 2))-$((left + 39))" |
+  local top=$(((30 - 25) / 2))
+  tmux_ capture-pane -p -t play | sed -n "$((top + 2)),$((top + 21))p" | sed 's/^[^║]*║//; s/║[^║]*$//' |
     grep -q '[123]'
 }
 
