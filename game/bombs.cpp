@@ -33,7 +33,7 @@ bool inside_playfield(std::int32_t x, std::int32_t y) {
 void draw_star(std::int32_t x, std::int32_t y) {
   if (x == player_x && y == player_y) return;
   if (uneaten_food_at(x, y)) return;
-  if (counting_bomb_at(x, y)) return;
+  if (counting_bomb_at(x, y) != nullptr) return;
   draw_cell(x, y, colour::red, blast_mark);
 }
 

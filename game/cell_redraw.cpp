@@ -4,23 +4,12 @@
 #include "game/level_setup.h"
 #include "screen/screen.h"
 
-namespace {
-
-const Bomb* counting_bomb(std::int32_t x, std::int32_t y) {
-  for (std::int32_t i = 1; i <= bombs.last(); ++i) {
-    if (bombs[i].fuse > 0 && bombs[i].x == x && bombs[i].y == y) return &bombs[i];
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void redraw_cell(std::int32_t x, std::int32_t y) {
   if (live_monster_at(x, y)) {
     draw_cell(x, y, colour::yellow, glyph::monster);
   } else if (x == player_x && y == player_y) {
     draw_cell(x, y, colour::light_green, glyph::hero);
-  } else if (const Bomb* bomb = counting_bomb(x, y)) {
+  } else if (const Bomb* bomb = counting_bomb_at(x, y)) {
     draw_fuse(*bomb);
   } else if (uneaten_food_at(x, y)) {
     draw_cell(x, y, colour::brown, glyph::food);

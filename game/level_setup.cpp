@@ -98,11 +98,11 @@ bool live_monster_at(std::int32_t x, std::int32_t y) {
   return false;
 }
 
-bool counting_bomb_at(std::int32_t x, std::int32_t y) {
+const Bomb* counting_bomb_at(std::int32_t x, std::int32_t y) {
   for (std::int32_t i = 1; i <= bombs.last(); ++i) {
-    if (bombs[i].x == x && bombs[i].y == y && bombs[i].fuse > 0) return true;
+    if (bombs[i].x == x && bombs[i].y == y && bombs[i].fuse > 0) return &bombs[i];
   }
-  return false;
+  return nullptr;
 }
 
 std::int32_t query_cell(std::int32_t x, std::int32_t y) {
@@ -111,6 +111,6 @@ std::int32_t query_cell(std::int32_t x, std::int32_t y) {
     if (food[i].x == x && food[i].y == y && food[i].eaten == 0) return -i;
   }
   if (live_monster_at(x, y)) return 0;
-  if (counting_bomb_at(x, y)) return 0;
+  if (counting_bomb_at(x, y) != nullptr) return 0;
   return 1;
 }

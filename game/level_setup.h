@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "game/state.h"
+
 // Lays out a level for the current `level`: counts, food, monsters, bomb
 // slots and the hero's start.
 void setup_level();
@@ -14,4 +16,4 @@ std::int32_t query_cell(std::int32_t x, std::int32_t y);
 // What stands on a cell, for the routines that redraw it.
 bool uneaten_food_at(std::int32_t x, std::int32_t y);
 bool live_monster_at(std::int32_t x, std::int32_t y);
-bool counting_bomb_at(std::int32_t x, std::int32_t y);
+const Bomb* counting_bomb_at(std::int32_t x, std::int32_t y);  // nullptr when none

@@ -1,6 +1,7 @@
 #include "tests/long_play/driver.h"
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 
 #include "game/flow.h"
@@ -115,6 +116,27 @@ std::string run_program(Program& program, Player* player, Tally& tally, std::siz
 }
 
 }  // namespace
+
+void add(Tally& all, const Tally& one) {
+  all.frames += one.frames;
+  all.seconds += one.seconds;
+  all.keys += one.keys;
+  all.programs += one.programs;
+  all.games += one.games;
+  all.catches += one.catches;
+  all.level_clears += one.level_clears;
+  all.quits += one.quits;
+  all.games_over_again += one.games_over_again;
+  all.games_over_ended += one.games_over_ended;
+  all.highest_level = std::max(all.highest_level, one.highest_level);
+}
+
+std::string write_failure(std::uint32_t seed, const Script& script) {
+  const std::string file = "long_play_failure_" + std::to_string(seed) + ".txt";
+  std::ofstream out(file);
+  write_script(out, script);
+  return file;
+}
 
 Outcome drive(std::uint32_t seed, double seconds) {
   Outcome outcome;

@@ -32,6 +32,13 @@ struct Outcome {
   Script script;
 };
 
+// Adds one run's tally to a sum of runs; the highest level is the highest of all.
+void add(Tally& all, const Tally& one);
+
+// Writes a failing run's script to long_play_failure_SEED.txt; returns the
+// file's name.
+std::string write_failure(std::uint32_t seed, const Script& script);
+
 // Plays programs one after another for `seconds` of game time, every choice
 // drawn from `seed`.
 Outcome drive(std::uint32_t seed, double seconds);

@@ -1,5 +1,7 @@
 #include "tests/long_play/key_kinds.h"
 
+#include "screen/headless.h"
+
 namespace long_play {
 namespace {
 
@@ -29,8 +31,8 @@ const std::vector<std::string>& every_key() {
 }
 
 std::string arrow(int direction) {
-  static const char letters[] = {'H', 'M', 'P', 'K'};
-  return std::string("\xFF") + letters[direction & 3];
+  static const std::string arrows[] = {headless::up(), headless::right(), headless::down(), headless::left()};
+  return arrows[direction & 3];
 }
 
 }  // namespace long_play

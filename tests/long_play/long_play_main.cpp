@@ -4,28 +4,9 @@
 // long_play_failure_SEED.txt and the program ends with 1.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "tests/long_play/driver.h"
-
-namespace {
-
-void add(long_play::Tally& all, const long_play::Tally& one) {
-  all.frames += one.frames;
-  all.seconds += one.seconds;
-  all.keys += one.keys;
-  all.programs += one.programs;
-  all.games += one.games;
-  all.catches += one.catches;
-  all.level_clears += one.level_clears;
-  all.quits += one.quits;
-  all.games_over_again += one.games_over_again;
-  all.games_over_ended += one.games_over_ended;
-  if (one.highest_level > all.highest_level) all.highest_level = one.highest_level;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -40,12 +21,10 @@ int main(int argc, char** argv) {
   for (long i = 0; i < seeds; ++i) {
     const std::uint32_t seed = first + static_cast<std::uint32_t>(i);
     const long_play::Outcome outcome = long_play::drive(seed, minutes * 60);
-    add(all, outcome.tally);
+    long_play::add(all, outcome.tally);
     if (outcome.fault.empty()) continue;
     ++failures;
-    const std::string file = "long_play_failure_" + std::to_string(seed) + ".txt";
-    std::ofstream out(file);
-    long_play::write_script(out, outcome.script);
+    const std::string file = long_play::write_failure(seed, outcome.script);
     std::printf("seed %u: %s\n  script: %s\n", seed, outcome.fault.c_str(), file.c_str());
   }
   std::printf(

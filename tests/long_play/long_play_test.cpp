@@ -7,7 +7,6 @@
 //   GULPQUEST_LONG_PLAY_REPLAY=file                           a written script again
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -34,9 +33,7 @@ double env_number(const char* name, double otherwise) {
 
 // Writes a failing run's script and tells how to play it again.
 std::string report(std::uint32_t seed, const long_play::Outcome& outcome) {
-  const std::string file = "long_play_failure_" + std::to_string(seed) + ".txt";
-  std::ofstream out(file);
-  long_play::write_script(out, outcome.script);
+  const std::string file = long_play::write_failure(seed, outcome.script);
   return "seed " + std::to_string(seed) + ": " + outcome.fault + "\nscript: " + file +
          " (GULPQUEST_LONG_PLAY_REPLAY=" + file + " replays it)";
 }
@@ -61,13 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LongPlay, ::testing::Values(1u, 2u, 3u, 4u, 5u, 
 TEST(LongPlayWays, RunsGoEveryWayThrough) {
   long_play::Tally all;
   for (std::uint32_t seed = 11; seed <= 14; ++seed) {
-    const long_play::Tally tally = drive_and_check(seed, 10);
-    all.catches += tally.catches;
-    all.level_clears += tally.level_clears;
-    all.quits += tally.quits;
-    all.games_over_again += tally.games_over_again;
-    all.games_over_ended += tally.games_over_ended;
-    all.highest_level = std::max(all.highest_level, tally.highest_level);
+    long_play::add(all, drive_and_check(seed, 10));
   }
   EXPECT_GT(all.catches, 0);
   EXPECT_GT(all.level_clears, 0);
