@@ -1,7 +1,7 @@
 #include "bench/bench_level.h"
 
 #include "game/state.h"
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 
 void start_game_at_level(std::int32_t number) {
   headless::reset(1000);

@@ -1,5 +1,7 @@
 #include "game/flow.h"
 
+#include <algorithm>
+
 #include "game/bombs.h"
 #include "game/layout.h"
 #include "game/level_clear.h"
@@ -79,6 +81,11 @@ void run_frame(Clocks& clocks) {
   if (check_level_clear() == 1) {
     level += 1;
     level_over = 1;
+  }
+  // Nothing can happen before the next key or the next step of either
+  // clock, so a frame that read no key rests until then.
+  if (key.empty() && level_over != 1) {
+    rest_until(std::min(clocks.monster_clock + monster_pace, clocks.bomb_clock + bomb_pace));
   }
 }
 

@@ -18,12 +18,11 @@ void put(int row, int column, char code) {
   print_text(std::string(1, code), false);
 }
 
-// Waits, polling the clock without pause, until more than one wipe pause has
-// passed.
+// Rests until more than one wipe pause has passed; keys pressed meanwhile
+// stay queued.
 void pause_row() {
   const double start = clock_seconds();
-  while (clock_seconds() - start <= wipe_pause) {
-  }
+  while (clock_seconds() - start <= wipe_pause) pause_until(start + wipe_pause);
 }
 
 void draw_title() {

@@ -9,8 +9,8 @@
 
 #include "screen/command_line.h"
 #include "screen/screen.h"
-#include "screen/sdl_front_end.h"
-#include "screen/terminal_front_end.h"
+#include "screen/terminal/terminal_front_end.h"
+#include "screen/window/sdl_front_end.h"
 
 namespace front_end_choice {
 namespace {

@@ -2,8 +2,8 @@
 // passed on to the front end that plays.
 #include "screen/front_end_choice.h"
 #include "screen/screen.h"
-#include "screen/sdl_front_end.h"
-#include "screen/terminal_front_end.h"
+#include "screen/terminal/terminal_front_end.h"
+#include "screen/window/sdl_front_end.h"
 
 namespace {
 

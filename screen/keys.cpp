@@ -15,8 +15,11 @@ struct Ring {
   int count = 0;
 };
 
-std::mutex lock;
-std::condition_variable arrived;
+// Never destroyed: the game's thread may still wait on the queue while the
+// main thread ends the process, and a condition variable with a waiter
+// cannot be torn down.
+std::mutex& lock = *new std::mutex;
+std::condition_variable& arrived = *new std::condition_variable;
 Ring ring;
 
 }  // namespace
@@ -62,6 +65,11 @@ void clear() {
 bool wait_for(double seconds) {
   std::unique_lock guard(lock);
   return arrived.wait_for(guard, std::chrono::duration<double>(seconds), [] { return ring.count > 0; });
+}
+
+void wait() {
+  std::unique_lock guard(lock);
+  arrived.wait(guard, [] { return ring.count > 0; });
 }
 
 }  // namespace keys

@@ -18,4 +18,7 @@ void clear();
 // Waits until a key is queued or the time passes; true when one waits.
 bool wait_for(double seconds);
 
+// Waits until a key is queued, however long that takes.
+void wait();
+
 }  // namespace keys

@@ -1,7 +1,9 @@
 // The services that are the same wherever a real keyboard and clock stand
 // behind the screen (the window and the terminal): keys from the shared
-// queue, time from the system's steady clock.
+// queue, time from the system's steady clock. Every wait sleeps on the key
+// queue until a key comes or its deadline passes: nothing polls.
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -13,11 +15,6 @@
 #include "screen/screen.h"
 
 namespace {
-
-// A frame loop that polls without pause gives the processor back while no
-// key comes, and still sees a key within this time.
-constexpr double key_poll_seconds = 0.001;
-constexpr double wait_poll_seconds = 0.05;
 
 using steady = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -35,13 +32,34 @@ struct Hold {
   std::int64_t total = 0;  // every hold that has ended
 };
 
-Hold hold_state;
+// Never destroyed: the game's thread may still wait on it while the main
+// thread ends the process.
+Hold& hold_state = *new Hold;
 
 // The steady clock less the time held; waits while the game is held.
 std::int64_t game_milliseconds() {
   std::unique_lock lock(hold_state.mutex);
   hold_state.released.wait(lock, [] { return !hold_state.held; });
   return steady_milliseconds() - hold_state.total;
+}
+
+// The first millisecond of game time past a deadline given in seconds.
+std::int64_t first_millisecond_past(double seconds) { return std::llround(seconds * 1000.0) + 1; }
+
+// Sleeps until the game's clock reaches `target` milliseconds, or a key
+// waits when `keys_wake`. Time held does not count.
+void rest(std::int64_t target, bool keys_wake) {
+  for (;;) {
+    if (keys_wake && keys::waiting()) return;
+    const std::int64_t now = game_milliseconds();
+    if (now >= target) return;
+    const double seconds = static_cast<double>(target - now) / 1000.0;
+    if (keys_wake) {
+      keys::wait_for(seconds);
+    } else {
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+  }
 }
 
 }  // namespace
@@ -58,28 +76,12 @@ void game_time::hold(bool held) {
   hold_state.released.notify_all();
 }
 
-std::string read_key() {
-  std::string key = keys::pop();
-  if (key.empty() && keys::wait_for(key_poll_seconds)) key = keys::pop();
-  return key;
-}
+std::string read_key() { return keys::pop(); }
 
-void wait_key() {
-  while (!keys::wait_for(wait_poll_seconds)) {
-  }
-}
+void wait_key() { keys::wait(); }
 
-// The clock counts whole milliseconds, so a second reading within the same
-// millisecond could only repeat the first: it waits for the next tick
-// instead. A loop that polls the clock (the wipe's row pauses) then costs
-// next to nothing, and every reading is still exact to the millisecond.
-double clock_seconds() {
-  thread_local std::int64_t last_reading = -1;
-  std::int64_t now = game_milliseconds();
-  if (now == last_reading) {
-    std::this_thread::sleep_until(steady::time_point(milliseconds(steady_milliseconds() + 1)));
-    now = game_milliseconds();
-  }
-  last_reading = now;
-  return static_cast<double>(now) / 1000.0;
-}
+void rest_until(double seconds) { rest(first_millisecond_past(seconds), true); }
+
+void pause_until(double seconds) { rest(first_millisecond_past(seconds), false); }
+
+double clock_seconds() { return static_cast<double>(game_milliseconds()) / 1000.0; }

@@ -36,8 +36,18 @@ void print_text(const std::string& text, bool line_end);
 // "P" down, "K" left, "M" right; the window's close request is "X").
 std::string read_key();
 
-// Returns once a key waits, leaving it queued.
+// Returns once a key waits, leaving it queued. Rests, however long that
+// takes: nothing polls.
 void wait_key();
+
+// Rests until a key waits or the clock has passed `seconds`, whichever
+// comes first; returns at once when either already holds. The frame loop
+// rests here when a frame read no key, until its next step falls due.
+void rest_until(double seconds);
+
+// Rests until the clock has passed `seconds`, whatever keys come meanwhile
+// (they stay queued): the wipe's row pauses.
+void pause_until(double seconds);
 
 // Seconds since the system started, counted in milliseconds.
 double clock_seconds();

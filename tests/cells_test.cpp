@@ -7,7 +7,7 @@
 #include <string>
 
 #include "screen/glyphs.h"
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 #include "screen/screen.h"
 
 namespace {

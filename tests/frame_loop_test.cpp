@@ -1,6 +1,8 @@
 // The level start and the frame loop: the key that starts a level, the quit
 // question and its answers.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/flow.h"
 #include "screen/screen.h"
@@ -124,6 +126,36 @@ TEST_F(FrameLoop, TheCloseRequestDoesNotEndPlay) {
   const GameRun run = play(headless::close_request());
   EXPECT_EQ(run.outcome, GameRun::stopped);
   EXPECT_EQ(headless::row_text(25), blank_line);
+}
+
+// With no key, frames come only when a clock falls due: a monster step
+// every 0.401 s and a bomb tick every 1.001 s, each timed from the one
+// before.
+TEST_F(FrameLoop, WithoutKeysAFrameRunsOnlyWhenAStepFallsDue) {
+  std::vector<double> frames;
+  headless::on_read_key([&] { frames.push_back(headless::now()); });
+  const double play_starts = headless::now() + 0.1;
+  headless::stop_after(10.1);
+  const GameRun run = play("z");  // ends when the clock stops, or when a monster catches Pelto
+  ASSERT_NE(run.outcome, GameRun::ended);
+  // The level start's flush and wait read keys too.
+  const double played = frames.back() - play_starts;
+  const double due = played / 0.401 + played / 1.001;
+  EXPECT_GT(played, 1.0);
+  EXPECT_LE(static_cast<double>(frames.size()), due + 6);
+  EXPECT_GE(static_cast<double>(frames.size()), due - 2);
+}
+
+TEST_F(FrameLoop, AKeyEndsTheRestInTheFrameThatReadsIt) {
+  std::vector<double> frames;
+  headless::on_read_key([&] { frames.push_back(headless::now()); });
+  const double key_time = headless::now() + 0.1 + 0.25;  // between two monster steps
+  headless::type_at(key_time, "b");
+  headless::stop_at(key_time + 0.01);
+  const GameRun run = play("z");
+  ASSERT_EQ(run.outcome, GameRun::stopped);
+  EXPECT_NE(std::find(frames.begin(), frames.end(), key_time), frames.end());
+  EXPECT_EQ(bomb_armed, 1) << "the key acted at once";
 }
 
 TEST(ProgramEntry, QuitsWithStatusZeroThroughTheFrontEnd) {

@@ -11,7 +11,7 @@
 
 #include "game/state.h"
 #include "screen/cells.h"
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 
 // How a run of game code came back to the test.
 struct GameRun {

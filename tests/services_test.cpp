@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "screen/command_line.h"
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 #include "screen/screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "game/flow.h"
 #include "screen/cells.h"
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 #include "tools/key_script.h"
 #include "tools/png_file.h"
 

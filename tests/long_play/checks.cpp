@@ -5,7 +5,7 @@
 #include "game/layout.h"
 #include "game/level_setup.h"
 #include "game/state.h"
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 
 namespace long_play {
 namespace {

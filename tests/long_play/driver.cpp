@@ -6,7 +6,7 @@
 
 #include "game/flow.h"
 #include "game/state.h"
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 #include "tests/long_play/checks.h"
 #include "tests/long_play/player.h"
 #include "tests/long_play/screen_context.h"

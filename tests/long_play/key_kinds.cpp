@@ -1,6 +1,6 @@
 #include "tests/long_play/key_kinds.h"
 
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 
 namespace long_play {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "game/layout.h"
 #include "game/state.h"
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 #include "screen/screen.h"
 #include "tests/game_test.h"
 #include "tests/long_play/checks.h"

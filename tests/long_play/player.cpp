@@ -7,7 +7,7 @@
 
 #include "game/level_setup.h"
 #include "game/state.h"
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 #include "tests/long_play/key_kinds.h"
 
 namespace long_play {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/state.h"
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 
 namespace long_play {
 namespace {

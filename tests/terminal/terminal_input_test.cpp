@@ -2,7 +2,7 @@
 // reads them: curses starts on a pseudo-terminal under the terminal type's
 // own description, the test types the bytes that terminal sends into the
 // other end, and the game's key texts come out.
-#include "screen/terminal_input.h"
+#include "screen/terminal/terminal_input.h"
 
 #include <gtest/gtest.h>
 

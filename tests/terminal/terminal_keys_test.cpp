@@ -1,6 +1,6 @@
 // What keys typed on a terminal become for the game: characters as typed,
 // the named keys as code 255 and the letter of the old keyboard.
-#include "screen/terminal_keys.h"
+#include "screen/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

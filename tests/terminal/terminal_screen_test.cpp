@@ -9,8 +9,8 @@
 
 #include "screen/cells.h"
 #include "screen/cp437.h"
-#include "screen/terminal_colors.h"
-#include "screen/terminal_draw.h"
+#include "screen/terminal/terminal_colors.h"
+#include "screen/terminal/terminal_draw.h"
 #include "tests/terminal/pseudo_terminal.h"
 
 namespace {

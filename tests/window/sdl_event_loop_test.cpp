@@ -3,7 +3,7 @@
 // requests are keys like any other, and the loop still carries out what the
 // game asks. Each flood runs in a child process on SDL's dummy video driver,
 // with the real loop on the main thread and the game's part on its own.
-#include "screen/sdl_event_loop.h"
+#include "screen/window/sdl_event_loop.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "screen/keys.h"
-#include "screen/sdl_requests.h"
+#include "screen/window/sdl_requests.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What the window's keys mean to the game: named keys as code 255 and a
 // letter, control keys as their codes, characters as typed in code page 437,
 // and the window's own shortcuts, which the game never sees.
-#include "screen/sdl_keyboard.h"
+#include "screen/window/sdl_keyboard.h"
 
 #include <gtest/gtest.h>
 

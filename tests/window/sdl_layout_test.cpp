@@ -1,6 +1,6 @@
 // Where the window puts the picture: the largest whole multiple that fits,
 // centred on black, in square pixels or the old monitors' 4:3 shape.
-#include "screen/sdl_layout.h"
+#include "screen/window/sdl_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "screen/terminal_input.h"
+#include "screen/terminal/terminal_input.h"
 
 #include <curses.h>
 
-#include "screen/terminal_keys.h"
+#include "screen/terminal/terminal_keys.h"
 
 namespace terminal_input {
 namespace {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "screen/cells.h"
-#include "screen/sdl_front_end.h"
-#include "screen/sdl_requests.h"
+#include "screen/window/sdl_front_end.h"
+#include "screen/window/sdl_requests.h"
 
 namespace sdl_front_end {
 

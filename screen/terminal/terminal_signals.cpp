@@ -1,12 +1,12 @@
-#include "screen/terminal_signals.h"
+#include "screen/terminal/terminal_signals.h"
 
 #include <pthread.h>
 #include <unistd.h>
 
 #include <csignal>
 
-#include "screen/terminal_session.h"
-#include "screen/terminal_wake.h"
+#include "screen/terminal/terminal_session.h"
+#include "screen/terminal/terminal_wake.h"
 
 namespace terminal_signals {
 namespace {

@@ -2,8 +2,10 @@
 // scripted keyboard and a clock that only the script moves. Everything runs
 // on the caller's thread and no call ever sleeps.
 //
-// The clock moves by `clock_step` on every clock_seconds() read, and
-// wait_key() jumps it in 50 ms polls to the next scripted key. The game is
+// The clock moves by `clock_step` on every clock_seconds() read; wait_key()
+// and the rests move it straight to the next scripted key or to the first
+// millisecond past their deadline, so a simulated hour costs only the
+// frames in which something happens. The game is
 // stopped by exceptions the test catches: Ended when it calls end_program,
 // Stopped when it waits for a key the script no longer holds or runs past
 // the time limit.

@@ -1,4 +1,4 @@
-#include "screen/sdl_event_loop.h"
+#include "screen/window/sdl_event_loop.h"
 
 #include <SDL.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 
 #include "screen/keys.h"
-#include "screen/sdl_keyboard.h"
-#include "screen/sdl_presenter.h"
-#include "screen/sdl_requests.h"
-#include "screen/sdl_window.h"
+#include "screen/window/sdl_keyboard.h"
+#include "screen/window/sdl_presenter.h"
+#include "screen/window/sdl_requests.h"
+#include "screen/window/sdl_window.h"
 
 namespace sdl_event_loop {
 namespace {

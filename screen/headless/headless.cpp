@@ -1,4 +1,4 @@
-#include "screen/headless.h"
+#include "screen/headless/headless.h"
 
 #include <map>
 #include <string>
@@ -11,7 +11,9 @@
 namespace headless {
 namespace {
 
-constexpr double poll_seconds = 0.05;
+// A rest ends on the first reading past its deadline: the real clocks
+// count whole milliseconds.
+constexpr double resolution = 0.001;
 constexpr double no_limit = 1e300;
 // A game that reads keys this often without ever reading the clock is stuck.
 constexpr std::int64_t stuck_reads = 50'000'000;
@@ -43,6 +45,28 @@ void deliver() {
 
 void check_limit() {
   if (machine.clock > machine.limit) throw Stopped{"the clock passed the test's time limit"};
+}
+
+// The clock goes straight to `seconds` (never back), and the keys due by
+// then arrive.
+void jump_to(double seconds) {
+  if (seconds > machine.clock) machine.clock = seconds;
+  check_limit();
+  deliver();
+}
+
+// Until the first reading past `deadline`, or the next scripted key if
+// `keys_wake` and it comes first.
+void rest(double deadline, bool keys_wake) {
+  deliver();
+  if (keys_wake && keys::waiting()) return;
+  if (machine.clock > deadline) return;
+  const double end = deadline + resolution;
+  if (keys_wake && !machine.script.empty() && machine.script.begin()->first < end) {
+    jump_to(machine.script.begin()->first);
+    return;
+  }
+  jump_to(end);
 }
 
 }  // namespace
@@ -127,14 +151,16 @@ std::string read_key() {
 
 void wait_key() {
   headless::deliver();
-  while (!keys::waiting()) {
+  if (!keys::waiting()) {
     if (machine.script.empty()) throw headless::Stopped{"waiting for a key the script does not hold"};
-    machine.clock += headless::poll_seconds;
-    headless::check_limit();
-    headless::deliver();
+    headless::jump_to(machine.script.begin()->first);
   }
   ++machine.waits;
 }
+
+void rest_until(double seconds) { headless::rest(seconds, true); }
+
+void pause_until(double seconds) { headless::rest(seconds, false); }
 
 double clock_seconds() {
   headless::check_limit();

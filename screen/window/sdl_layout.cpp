@@ -1,4 +1,4 @@
-#include "screen/sdl_layout.h"
+#include "screen/window/sdl_layout.h"
 
 #include <algorithm>
 

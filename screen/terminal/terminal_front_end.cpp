@@ -1,16 +1,16 @@
 // The game's thread and the main thread share the key queue, the cells and
 // the wake-up pipe.
-#include "screen/terminal_front_end.h"
+#include "screen/terminal/terminal_front_end.h"
 
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
 #include "screen/cells.h"
-#include "screen/terminal_loop.h"
-#include "screen/terminal_session.h"
-#include "screen/terminal_signals.h"
-#include "screen/terminal_wake.h"
+#include "screen/terminal/terminal_loop.h"
+#include "screen/terminal/terminal_session.h"
+#include "screen/terminal/terminal_signals.h"
+#include "screen/terminal/terminal_wake.h"
 
 namespace terminal_front_end {
 

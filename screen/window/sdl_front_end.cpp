@@ -1,15 +1,15 @@
 // The game's thread and the main thread share the key queue, the character
 // screen's picture and the requests of sdl_requests.
-#include "screen/sdl_front_end.h"
+#include "screen/window/sdl_front_end.h"
 
 #include <SDL.h>
 
 #include <thread>
 
 #include "screen/cells.h"
-#include "screen/sdl_event_loop.h"
-#include "screen/sdl_requests.h"
-#include "screen/sdl_video_drivers.h"
+#include "screen/window/sdl_event_loop.h"
+#include "screen/window/sdl_requests.h"
+#include "screen/window/sdl_video_drivers.h"
 
 namespace sdl_front_end {
 

@@ -1,4 +1,4 @@
-#include "screen/terminal_wake.h"
+#include "screen/terminal/terminal_wake.h"
 
 #include <fcntl.h>
 #include <unistd.h>

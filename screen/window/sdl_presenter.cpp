@@ -1,9 +1,9 @@
-#include "screen/sdl_presenter.h"
+#include "screen/window/sdl_presenter.h"
 
 #include <cstdint>
 
 #include "screen/cells.h"
-#include "screen/sdl_layout.h"
+#include "screen/window/sdl_layout.h"
 
 namespace sdl_presenter {
 namespace {

@@ -1,4 +1,4 @@
-#include "screen/terminal_session.h"
+#include "screen/terminal/terminal_session.h"
 
 #include <curses.h>
 #include <term.h>
@@ -11,9 +11,9 @@
 #include <exception>
 #include <thread>
 
-#include "screen/terminal_colors.h"
-#include "screen/terminal_draw.h"
-#include "screen/terminal_input.h"
+#include "screen/terminal/terminal_colors.h"
+#include "screen/terminal/terminal_draw.h"
+#include "screen/terminal/terminal_input.h"
 
 namespace terminal_session {
 namespace {

@@ -1,13 +1,13 @@
-#include "screen/sdl_window.h"
+#include "screen/window/sdl_window.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "screen/cells.h"
 #include "screen/glyphs.h"
-#include "screen/sdl_layout.h"
-#include "screen/sdl_presenter.h"
-#include "screen/sdl_video_drivers.h"
+#include "screen/window/sdl_layout.h"
+#include "screen/window/sdl_presenter.h"
+#include "screen/window/sdl_video_drivers.h"
 
 namespace sdl_window {
 namespace {

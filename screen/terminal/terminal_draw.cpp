@@ -1,4 +1,4 @@
-#include "screen/terminal_draw.h"
+#include "screen/terminal/terminal_draw.h"
 
 #include <curses.h>
 
@@ -12,7 +12,7 @@
 
 #include "screen/cells.h"
 #include "screen/cp437.h"
-#include "screen/terminal_colors.h"
+#include "screen/terminal/terminal_colors.h"
 
 namespace terminal_draw {
 namespace {

@@ -1,4 +1,4 @@
-#include "screen/sdl_video_drivers.h"
+#include "screen/window/sdl_video_drivers.h"
 
 #include <SDL.h>
 

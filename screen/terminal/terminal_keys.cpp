@@ -1,4 +1,4 @@
-#include "screen/terminal_keys.h"
+#include "screen/terminal/terminal_keys.h"
 
 #include "screen/cp437.h"
 

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "screen/cells.h"
-#include "screen/terminal_front_end.h"
-#include "screen/terminal_loop.h"
+#include "screen/terminal/terminal_front_end.h"
+#include "screen/terminal/terminal_loop.h"
 
 namespace terminal_front_end {
 

@@ -1,4 +1,4 @@
-#include "screen/terminal_colors.h"
+#include "screen/terminal/terminal_colors.h"
 
 namespace terminal_colors {
 namespace {

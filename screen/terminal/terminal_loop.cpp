@@ -1,7 +1,9 @@
-#include "screen/terminal_loop.h"
+#include "screen/terminal/terminal_loop.h"
 
 #include <curses.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,18 +15,15 @@
 
 #include "screen/game_time.h"
 #include "screen/keys.h"
-#include "screen/terminal_draw.h"
-#include "screen/terminal_input.h"
-#include "screen/terminal_session.h"
-#include "screen/terminal_signals.h"
-#include "screen/terminal_wake.h"
+#include "screen/terminal/terminal_draw.h"
+#include "screen/terminal/terminal_input.h"
+#include "screen/terminal/terminal_session.h"
+#include "screen/terminal/terminal_signals.h"
+#include "screen/terminal/terminal_wake.h"
 
 namespace terminal_loop {
 namespace {
 
-// Every wake comes through the pipe or the keyboard; this only bounds the
-// wait should a resize signal have reached the other thread first.
-constexpr int longest_wait_ms = 250;
 // Keys taken in one pass before the screen gets its turn.
 constexpr int keys_per_pass = 64;
 // The game may change a cell every frame; the terminal is painted at most
@@ -42,17 +41,34 @@ std::atomic<int> end_code{0};
   terminal_signals::end_by(signal);
 }
 
+// The signal mask the loop waits with: the main thread's own, but with the
+// resize signal let through, which is blocked everywhere else. A resize can
+// then only arrive while the loop waits, and always ends the wait.
+sigset_t waiting_mask;
+
+void let_resizes_in_only_while_waiting() {
+  sigset_t resize;
+  sigemptyset(&resize);
+  sigaddset(&resize, SIGWINCH);
+  pthread_sigmask(SIG_BLOCK, &resize, &waiting_mask);
+  sigdelset(&waiting_mask, SIGWINCH);
+}
+
 // Returns once a key, a wake or a signal may be waiting, or when a held
-// back paint is due. A terminal that hung up ends the program as its
-// hangup signal would.
+// back paint is due; with nothing to paint it waits as long as that takes.
+// A terminal that hung up ends the program as its hangup signal would.
 void wait_for_news(Clock::time_point paint_due) {
-  int wait_ms = longest_wait_ms;
+  timespec until_paint{0, 0};
+  const timespec* timeout = nullptr;
   if (terminal_wake::screen_change_waiting()) {
-    const auto until_due = std::chrono::ceil<std::chrono::milliseconds>(paint_due - Clock::now()).count();
-    wait_ms = static_cast<int>(std::clamp<decltype(until_due)>(until_due, 0, longest_wait_ms));
+    const auto gap = std::max(Clock::duration::zero(), paint_due - Clock::now());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(gap);
+    until_paint.tv_sec = seconds.count();
+    until_paint.tv_nsec = std::chrono::duration_cast<std::chrono::nanoseconds>(gap - seconds).count();
+    timeout = &until_paint;
   }
   pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_wake::fd(), POLLIN, 0}};
-  if (poll(watched, 2, wait_ms) > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+  if (ppoll(watched, 2, timeout, &waiting_mask) > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     end_by_signal(SIGHUP);
   }
 }
@@ -74,6 +90,7 @@ bool take_keys() {
 }  // namespace
 
 void run() {
+  let_resizes_in_only_while_waiting();
   game_time::hold(!terminal_draw::cells_fit());
   terminal_draw::paint(true);
   Clock::time_point paint_due = Clock::now();

@@ -1,4 +1,4 @@
-#include "screen/sdl_requests.h"
+#include "screen/window/sdl_requests.h"
 
 #include <atomic>
 #include <condition_variable>

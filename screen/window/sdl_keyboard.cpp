@@ -1,4 +1,4 @@
-#include "screen/sdl_keyboard.h"
+#include "screen/window/sdl_keyboard.h"
 
 #include <string_view>
 
