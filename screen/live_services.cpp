@@ -36,6 +36,12 @@ struct Hold {
 // thread ends the process.
 Hold& hold_state = *new Hold;
 
+void (*rest_hook)() = nullptr;
+
+void beginning_to_rest() {
+  if (rest_hook != nullptr) rest_hook();
+}
+
 // The steady clock less the time held; waits while the game is held.
 std::int64_t game_milliseconds() {
   std::unique_lock lock(hold_state.mutex);
@@ -49,6 +55,7 @@ std::int64_t first_millisecond_past(double seconds) { return std::llround(second
 // Sleeps until the game's clock reaches `target` milliseconds, or a key
 // waits when `keys_wake`. Time held does not count.
 void rest(std::int64_t target, bool keys_wake) {
+  beginning_to_rest();
   for (;;) {
     if (keys_wake && keys::waiting()) return;
     const std::int64_t now = game_milliseconds();
@@ -78,7 +85,12 @@ void game_time::hold(bool held) {
 
 std::string read_key() { return keys::pop(); }
 
-void wait_key() { keys::wait(); }
+void game_time::set_rest_hook(void (*hook)()) { rest_hook = hook; }
+
+void wait_key() {
+  beginning_to_rest();
+  keys::wait();
+}
 
 void rest_until(double seconds) { rest(first_millisecond_past(seconds), true); }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "screen/cells.h"
+#include "screen/game_time.h"
 #include "screen/terminal/terminal_loop.h"
 #include "screen/terminal/terminal_session.h"
 #include "screen/terminal/terminal_signals.h"
@@ -25,6 +26,7 @@ bool start(std::string& why) {
 
 void run(void (*game)()) {
   cells::set_change_hook(terminal_wake::screen_changed);
+  game_time::set_rest_hook(terminal_wake::game_resting);
   std::thread([game] {
     terminal_signals::keep_from_this_thread();
     game();

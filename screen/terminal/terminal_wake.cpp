@@ -10,6 +10,7 @@ namespace {
 
 int ends[2] = {-1, -1};
 std::atomic<bool> change_pending{false};
+std::atomic<bool> wake_sent{false};  // for the changes not yet taken
 
 }  // namespace
 
@@ -20,13 +21,18 @@ void wake() {
   if (ends[1] >= 0 && write(ends[1], "!", 1) < 0) return;
 }
 
-void screen_changed() {
-  if (!change_pending.exchange(true)) wake();
+void screen_changed() { change_pending = true; }
+
+void game_resting() {
+  if (change_pending && !wake_sent.exchange(true)) wake();
 }
 
 bool screen_change_waiting() { return change_pending; }
 
-void screen_taken() { change_pending = false; }
+void screen_taken() {
+  wake_sent = false;
+  change_pending = false;
+}
 
 int fd() { return ends[0]; }
 

@@ -10,9 +10,13 @@ bool open();
 // Any thread, and signal handlers too.
 void wake();
 
-// The cells' change hook: changes wake the main thread once until it
-// takes them with screen_taken.
+// The cells' change hook: marks the screen changed until the main thread
+// takes it with screen_taken. It wakes nobody: the game draws a frame in
+// many pieces, and the main thread is woken once, when the game rests.
 void screen_changed();
+
+// The game's rest hook: wakes the main thread once when the screen changed.
+void game_resting();
 bool screen_change_waiting();
 void screen_taken();  // called before reading the cells
 
