@@ -37,15 +37,26 @@ void draw_star(std::int32_t x, std::int32_t y) {
   draw_cell(x, y, colour::red, blast_mark);
 }
 
-// Every live monster on the cell dies, whether or not a star covers it.
-void kill_monsters_at(std::int32_t x, std::int32_t y) {
+// Every live monster on the cell dies, whether or not a star covers it;
+// true when one did.
+bool kill_monsters_at(std::int32_t x, std::int32_t y) {
+  bool killed = false;
   for (Monster& monster : monsters) {
     if (monster.x != x || monster.y != y || monster.dead != 0) continue;
     monster.dead = 1;
     monsters_killed += 1;
     award_points(steps_per_kill);
     draw_status();
+    killed = true;
   }
+  return killed;
+}
+
+// A monster killed on the hero's cell or on a counting bomb no longer hides
+// them: what stands there shows again. One killed on food keeps its glyph
+// until something draws over the cell.
+void uncover(std::int32_t x, std::int32_t y) {
+  if ((x == player_x && y == player_y) || counting_bomb_at(x, y) != nullptr) redraw_cell(x, y);
 }
 
 // The square is walked column by column, top to bottom within a column;
@@ -57,7 +68,7 @@ void explode(Bomb& bomb) {
     for (std::int32_t cy = bomb.y - blast_radius; cy <= bomb.y + blast_radius; ++cy) {
       if (!inside_playfield(cx, cy)) continue;
       draw_star(cx, cy);
-      kill_monsters_at(cx, cy);
+      if (kill_monsters_at(cx, cy)) uncover(cx, cy);
     }
   }
 }

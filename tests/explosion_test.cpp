@@ -172,6 +172,41 @@ TEST_F(Explosion, AMonsterOnFoodDiesWithoutAStar) {
   EXPECT_EQ(score, 10);
 }
 
+// A monster can share the hero's cell (he walked through it to reach food)
+// or stand on a counting bomb (dropped as he walked through it); killed
+// there, it no longer hides what is under it.
+struct UncoverCase {
+  const char* name;
+  bool on_hero;  // or on a counting bomb
+  std::uint8_t code;
+  int color;
+};
+
+class Uncover : public Explosion, public ::testing::WithParamInterface<UncoverCase> {};
+
+TEST_P(Uncover, AMonsterKilledThereLeavesWhatItStoodOnShowing) {
+  const UncoverCase& c = GetParam();
+  if (c.on_hero) {
+    empty_level(1, 11, 10);
+  } else {
+    lay_bomb(1, 11, 10, 3);  // ticks before the bomb in slot 2 goes off
+  }
+  const std::int32_t first = add_monster(11, 10);
+  const std::int32_t second = add_monster(11, 10);
+  draw_items();
+  draw_cell(11, 10, colour::yellow, glyph::monster);  // as the last to step there left it
+  lay_bomb(2, 10, 10);
+  tick_bombs();
+  EXPECT_EQ(monsters[first].dead + monsters[second].dead, 2);
+  EXPECT_EQ(field_cell(11, 10).code, c.code);
+  EXPECT_EQ(field_cell(11, 10).color, c.color);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Uncover,
+                         ::testing::Values(UncoverCase{"hero", true, glyph::hero, colour::light_green},
+                                           UncoverCase{"counting_bomb", false, '2', colour::light_red}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Explosion, TwoMonstersOnOneCellBothDie) {
   const std::int32_t first = add_monster(10, 11);
   const std::int32_t second = add_monster(10, 11);
