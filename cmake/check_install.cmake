@@ -1,5 +1,6 @@
 # Installs a build into a folder of its own and checks that every file a desktop expects of a game is there.
-# cmake -DBUILD_DIR=... -DAPP_ID=... -DICONS=ON|OFF -DMAN_PAGE=gulpquest.6[.gz] -P check_install.cmake
+# cmake -DBUILD_DIR=... -DAPP_ID=... -DICONS=ON|OFF -DMAN_PAGE=gulpquest.6[.gz] -DCHANGELOG=changelog[.gz]
+#   -P check_install.cmake
 set(stage ${BUILD_DIR}/install-check)
 file(REMOVE_RECURSE ${stage})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage} RESULT_VARIABLE failed OUTPUT_QUIET)
@@ -12,7 +13,9 @@ set(expected
   share/applications/${APP_ID}.desktop
   share/metainfo/${APP_ID}.metainfo.xml
   share/man/man6/${MAN_PAGE}
-  share/doc/gulpquest/FONT-ATTRIBUTION.md)
+  share/doc/gulpquest/FONT-ATTRIBUTION.md
+  share/doc/gulpquest/copyright
+  share/doc/gulpquest/${CHANGELOG})
 if(ICONS)
   foreach(size 16 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)

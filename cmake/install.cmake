@@ -6,7 +6,10 @@ include(GNUInstallDirs)
 # One reverse-DNS id names the desktop entry, the icon and the metainfo.
 set(GULPQUEST_APP_ID io.github.gulpquest.Gulpquest)
 set(GULPQUEST_RELEASE_DATE 2026-12-22)  # the release day of PROJECT_VERSION
-set(GULPQUEST_LICENSE "LicenseRef-proprietary")  # SPDX; the game has no licence of its own yet
+set(GULPQUEST_LICENSE "MIT AND CC-BY-SA-4.0")  # SPDX: the code, and the glyph table from the font
+# Who answers for the package; a packager who builds it for others puts their own name here.
+set(GULPQUEST_MAINTAINER "Gulpquest developers <gulpquest@users.noreply.github.com>"
+  CACHE STRING "Maintainer of the Debian package and signer of its changelog")
 set(GULPQUEST_DATA ${PROJECT_BINARY_DIR}/data)
 
 install(TARGETS gulpquest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -54,11 +57,27 @@ endif()
 
 install(FILES README.md docs/FONT-ATTRIBUTION.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# Both licences in Debian's machine-readable form, and the release history as a Debian changelog, gzipped
+# reproducibly (-n) at the highest level, as Debian wants it.
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(data/changelog.in ${GULPQUEST_DATA}/changelog @ONLY)
+if(GZIP_PROGRAM)
+  add_custom_command(OUTPUT ${GULPQUEST_DATA}/changelog.gz
+    COMMAND ${GZIP_PROGRAM} -9 -n -f -k ${GULPQUEST_DATA}/changelog
+    DEPENDS ${GULPQUEST_DATA}/changelog
+    COMMENT "Compressing the changelog" VERBATIM)
+  add_custom_target(changelog ALL DEPENDS ${GULPQUEST_DATA}/changelog.gz)
+  set(GULPQUEST_CHANGELOG changelog.gz)
+else()
+  set(GULPQUEST_CHANGELOG changelog)
+endif()
+install(FILES ${GULPQUEST_DATA}/${GULPQUEST_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The same rules make the Debian package; dpkg-shlibdeps finds the libraries it needs at run time.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gulpquest)
 set(CPACK_PACKAGE_VENDOR "Velm")
-set(CPACK_PACKAGE_CONTACT "Velm")
+set(CPACK_PACKAGE_CONTACT "${GULPQUEST_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade game: eat all the food while the monsters hunt you")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Pelto, the hero, walks a walled playfield and must eat every food item on\n"
@@ -67,9 +86,13 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "more monsters. Drawn in code page 437 characters on a 320 x 200, 16-colour\n"
     "screen: full screen, in a window or in a terminal.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Debian keeps games in /usr/games: the package's own step moves the program there from the installed bin, and
+# strips it as Debian's packaging tools do.
+set(CPACK_GULPQUEST_BINDIR ${CMAKE_INSTALL_BINDIR})
+set(CPACK_GULPQUEST_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_games.cmake)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
 
@@ -94,5 +117,14 @@ if(GULPQUEST_TESTS)
     set(icons_built OFF)
   endif()
   add_test(NAME install_layout COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DAPP_ID=${GULPQUEST_APP_ID}
-    -DICONS=${icons_built} -DMAN_PAGE=${GULPQUEST_MAN_PAGE} -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+    -DICONS=${icons_built} -DMAN_PAGE=${GULPQUEST_MAN_PAGE} -DCHANGELOG=${GULPQUEST_CHANGELOG}
+    -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+  set_tests_properties(install_layout PROPERTIES RESOURCE_LOCK install_tree)
+  # The Debian package, checked by Debian's own checker: from an optimised, hardened build, as it is released.
+  find_program(LINTIAN lintian)
+  if(LINTIAN AND GULPQUEST_HARDENED AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    add_test(NAME debian_package COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DLINTIAN=${LINTIAN}
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_package.cmake)
+    set_tests_properties(debian_package PROPERTIES RESOURCE_LOCK install_tree)
+  endif()
 endif()

@@ -10,6 +10,7 @@ packages=(
   fonts-pc-extra
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick tmux libxtst-dev
   desktop-file-utils appstream
+  dpkg-dev file lintian
 )
 
 missing=()
