@@ -86,13 +86,15 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "more monsters. Drawn in code page 437 characters on a 320 x 200, 16-colour\n"
     "screen: full screen, in a window or in a terminal.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# Debian keeps games in /usr/games: the package's own step moves the program there from the installed bin, and
-# strips it as Debian's packaging tools do.
+# Debian keeps games in /usr/games and its large documents gzipped: the package's own step moves the program
+# there from the installed bin and compresses them.
 set(CPACK_GULPQUEST_BINDIR ${CMAKE_INSTALL_BINDIR})
+set(CPACK_GULPQUEST_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_GULPQUEST_STRIP ${CMAKE_STRIP})
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_games.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_layout.cmake)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
 

@@ -1,0 +1,31 @@
+# Run by cpack on the staged package, before it is packed, to lay it out as Debian's own packaging tools would:
+# the program in /usr/games, where Debian keeps its games, stripped of the compiler's notes (.comment, .note) too;
+# and the documents over 4 kB gzipped (-9n), all but the copyright file.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+set(bin ${root}/${CPACK_GULPQUEST_BINDIR})
+set(games ${root}/games)
+file(MAKE_DIRECTORY ${games})
+file(RENAME ${bin}/gulpquest ${games}/gulpquest)
+file(GLOB left ${bin}/*)
+if(NOT left)
+  file(REMOVE_RECURSE ${bin})
+endif()
+execute_process(COMMAND ${CPACK_GULPQUEST_STRIP} --strip-all --remove-section=.comment --remove-section=.note
+  ${games}/gulpquest RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "could not strip ${games}/gulpquest")
+endif()
+
+file(GLOB documents ${root}/${CPACK_GULPQUEST_DOCDIR}/*)
+foreach(document ${documents})
+  file(SIZE ${document} size)
+  if(size GREATER 4096 AND NOT document MATCHES "/copyright$|\\.gz$")
+    execute_process(COMMAND gzip -9 -n ${document} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "could not compress ${document}")
+    endif()
+  endif()
+endforeach()
