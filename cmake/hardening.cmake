@@ -1,10 +1,11 @@
 # Hardens the program as Debian hardens its own packages (dpkg-buildflags with hardening=+all): fortified libc
 # calls, a strong stack protector, a position-independent executable, full RELRO and immediate binding, and
 # format strings checked. Fortified calls need the optimiser, so a debug build goes without them; the sanitizers
-# bring their own checks, and fortified calls would hide faults from them.
+# bring their own checks, and fortified calls would hide faults from them. The flags are for Linux programs; the
+# web build (WebAssembly) has none of these.
 option(GULPQUEST_HARDENING "Build hardened, as Debian builds its packages" ON)
 set(GULPQUEST_HARDENED OFF)
-if(NOT GULPQUEST_HARDENING OR GULPQUEST_SANITIZE)
+if(NOT GULPQUEST_HARDENING OR GULPQUEST_SANITIZE OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
 
