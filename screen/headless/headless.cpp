@@ -6,6 +6,8 @@
 
 #include "screen/command_line.h"
 #include "screen/keys.h"
+#include "screen/recording/recording_session.h"
+#include "screen/recording/replay_session.h"
 #include "screen/screen.h"
 
 namespace headless {
@@ -72,6 +74,8 @@ void rest(double deadline, bool keys_wake) {
 }  // namespace
 
 void reset(double start) {
+  recording_session::stop();
+  replay_session::stop();
   machine = Machine{};
   set_argument_text("");
   machine.clock = start;
@@ -146,10 +150,13 @@ std::string read_key() {
   if (machine.observer) machine.observer();
   headless::deliver();
   if (++machine.reads_since_clock > headless::stuck_reads) throw headless::Stopped{"keys read with no clock reading"};
-  return keys::pop();
+  if (replay_session::active()) return replay_session::key();
+  return recording_session::key(keys::pop());
 }
 
 void wait_key() {
+  if (replay_session::active()) return replay_session::waited();
+  recording_session::waiting();
   headless::deliver();
   if (!keys::waiting()) {
     if (machine.script.empty()) throw headless::Stopped{"waiting for a key the script does not hold"};
@@ -158,21 +165,39 @@ void wait_key() {
   ++machine.waits;
 }
 
-void rest_until(double seconds) { headless::rest(seconds, true); }
+void rest_until(double seconds) {
+  if (replay_session::active()) return replay_session::rest(seconds);
+  recording_session::rest(seconds);
+  headless::rest(seconds, true);
+}
 
-void pause_until(double seconds) { headless::rest(seconds, false); }
+void pause_until(double seconds) {
+  if (replay_session::active()) return replay_session::rest(seconds);
+  recording_session::rest(seconds);
+  headless::rest(seconds, false);
+}
 
 double clock_seconds() {
+  if (replay_session::active()) {
+    machine.reads_since_clock = 0;
+    machine.clock = replay_session::clock();
+    headless::check_limit();
+    return machine.clock;
+  }
   headless::check_limit();
   const double reading = machine.clock;
   machine.clock += machine.step;
   ++machine.clock_reads;
   machine.reads_since_clock = 0;
   headless::deliver();
-  return reading;
+  return recording_session::clock(reading);
 }
 
-void end_program(int code) { throw headless::Ended{code}; }
+void end_program(int code) {
+  if (replay_session::active()) replay_session::end(code);
+  recording_session::end(code);
+  throw headless::Ended{code};
+}
 
 int run_front_end(int argc, char** argv, void (*game)()) {
   if (print_info_option(argc, argv)) return 0;

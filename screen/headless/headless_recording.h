@@ -1,0 +1,23 @@
+// Recording and replaying on the test front end: a game recorded into a
+// text, and a game whose keys and clock come from one. A replay that parts
+// from its recording, or runs out of it, stops the game with Stopped and
+// the reason; a replayed game that ends where its recording does ends with
+// Ended, as it did.
+#pragma once
+
+#include <string>
+
+namespace headless {
+
+// From now on (call it after reset()); the front end is named "headless".
+void record(const std::string& command = "");
+// Everything recorded so far, as complete lines.
+std::string recorded();
+
+// The text must pass recording::check(); Stopped otherwise.
+void replay(const std::string& text);
+
+// Why Stopped ends a replay that ran past the end of its recording.
+constexpr const char* recording_ran_out = "the recording ends here";
+
+}  // namespace headless
