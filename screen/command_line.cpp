@@ -31,6 +31,13 @@ constexpr const char* usage =
     "Options:\n"
     "  -W                 play in a window\n"
     "  --terminal         play in the terminal\n"
+    "  --record FILE      play as usual and record the game in FILE, to watch it\n"
+    "                     again or to send with a bug report\n"
+    "  --force            let --record write over a FILE that exists\n"
+    "  --replay FILE      watch a recorded game (with -W in a window, or\n"
+    "                     --terminal): Space pauses, + and - double and halve the\n"
+    "                     speed, . goes on to the next change while paused,\n"
+    "                     Escape ends\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n";
 

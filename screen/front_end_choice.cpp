@@ -8,6 +8,8 @@
 #include <string>
 
 #include "screen/command_line.h"
+#include "screen/recording/live_recording.h"
+#include "screen/recording/recording_options.h"
 #include "screen/screen.h"
 #include "screen/terminal/terminal_front_end.h"
 #include "screen/window/sdl_front_end.h"
@@ -29,13 +31,17 @@ int refuse(const std::string& why) {
 int play(int argc, char** argv, void (*game)()) {
   std::string why;
   if (!terminal_asked(argc, argv)) {
-    if (sdl_front_end::start(why)) sdl_front_end::run(game);
+    if (sdl_front_end::start(why)) {
+      live_recording::begin("window", end_screen);
+      sdl_front_end::run(game);
+    }
     if (!in_a_terminal()) return refuse(why + ", and standard input and output are not a terminal");
     why += "; in the terminal: ";
   }
   the_choice = FrontEnd::terminal;
   std::string terminal_why;
   if (!terminal_front_end::start(terminal_why)) return refuse(why + terminal_why);
+  live_recording::begin("terminal", end_screen);
   terminal_front_end::run(game);
 }
 
@@ -46,7 +52,14 @@ FrontEnd chosen() { return the_choice; }
 }  // namespace front_end_choice
 
 int run_front_end(int argc, char** argv, void (*game)()) {
-  if (print_info_option(argc, argv)) return 0;
-  remember_arguments(argc, argv);
-  return front_end_choice::play(argc, argv, game);
+  // The recording options go before the game or the front ends see the
+  // command line.
+  recording_options::Options options = recording_options::read(argc, argv);
+  const int count = static_cast<int>(options.rest.size());
+  char** rest = options.rest.data();
+  if (print_info_option(count, rest)) return 0;
+  if (!options.error.empty()) return front_end_choice::refuse(options.error);
+  remember_arguments(count, rest);
+  if (!live_recording::prepare(options)) return 1;
+  return front_end_choice::play(count, rest, game);
 }

@@ -9,4 +9,7 @@ enum class FrontEnd { window, terminal };
 
 FrontEnd chosen();
 
+// Closes the chosen front end's screen and ends the process.
+[[noreturn]] void end_screen(int code);
+
 }  // namespace front_end_choice

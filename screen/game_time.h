@@ -14,5 +14,7 @@ void hold(bool held);
 // since it last rested is then whole, so a front end shows it now rather
 // than each piece as it comes. Set once before the game starts.
 void set_rest_hook(void (*hook)());
+// Calls that hook: a replay's viewer is about to wait on the game's behalf.
+void resting();
 
 }  // namespace game_time

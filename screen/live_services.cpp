@@ -12,6 +12,8 @@
 
 #include "screen/game_time.h"
 #include "screen/keys.h"
+#include "screen/recording/recording_session.h"
+#include "screen/recording/replay_session.h"
 #include "screen/screen.h"
 
 namespace {
@@ -83,17 +85,37 @@ void game_time::hold(bool held) {
   hold_state.released.notify_all();
 }
 
-std::string read_key() { return keys::pop(); }
+// A replay answers for the keyboard and the clock; a recording notes what
+// they said.
+std::string read_key() {
+  if (replay_session::active()) return replay_session::key();
+  return recording_session::key(keys::pop());
+}
 
 void game_time::set_rest_hook(void (*hook)()) { rest_hook = hook; }
 
+void game_time::resting() { beginning_to_rest(); }
+
 void wait_key() {
+  if (replay_session::active()) return replay_session::waited();
   beginning_to_rest();
+  recording_session::waiting();
   keys::wait();
 }
 
-void rest_until(double seconds) { rest(first_millisecond_past(seconds), true); }
+void rest_until(double seconds) {
+  if (replay_session::active()) return replay_session::rest(seconds);
+  recording_session::rest(seconds);
+  rest(first_millisecond_past(seconds), true);
+}
 
-void pause_until(double seconds) { rest(first_millisecond_past(seconds), false); }
+void pause_until(double seconds) {
+  if (replay_session::active()) return replay_session::rest(seconds);
+  recording_session::rest(seconds);
+  rest(first_millisecond_past(seconds), false);
+}
 
-double clock_seconds() { return static_cast<double>(game_milliseconds()) / 1000.0; }
+double clock_seconds() {
+  if (replay_session::active()) return replay_session::clock();
+  return recording_session::clock(static_cast<double>(game_milliseconds()) / 1000.0);
+}

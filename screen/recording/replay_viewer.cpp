@@ -1,0 +1,114 @@
+#include "screen/recording/replay_viewer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "screen/cells.h"
+#include "screen/game_time.h"
+#include "screen/keys.h"
+
+namespace replay_viewer {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double slowest = 0.25;
+constexpr double fastest = 16;
+
+struct Viewer {
+  bool started = false;
+  bool paused = false;
+  bool stepping = false;  // paused, but going on to the next change
+  std::uint64_t step_from = 0;
+  bool ending = false;
+  double speed = 1;
+  double shown = 0;  // the recorded clock at the last reading given
+  // The replay's clock: `recorded_base` at `real_base`, then `speed`
+  // recorded seconds a real one.
+  double recorded_base = 0;
+  Clock::time_point real_base;
+};
+
+Viewer viewer;
+
+double replay_now() {
+  const double real = std::chrono::duration<double>(Clock::now() - viewer.real_base).count();
+  return viewer.recorded_base + real * viewer.speed;
+}
+
+void rebase(double recorded) {
+  viewer.recorded_base = recorded;
+  viewer.real_base = Clock::now();
+}
+
+void change_speed(double factor) {
+  const double now = viewer.paused ? viewer.shown : replay_now();
+  viewer.speed = std::clamp(viewer.speed * factor, slowest, fastest);
+  rebase(now);
+}
+
+void take(const std::string& key) {
+  if (key == " ") {
+    viewer.paused = !viewer.paused;
+    viewer.stepping = false;
+    if (!viewer.paused) rebase(viewer.shown);
+  } else if (key == "+" || key == "=") {
+    change_speed(2);
+  } else if (key == "-" || key == "_") {
+    change_speed(0.5);
+  } else if (key == "." && viewer.paused) {
+    viewer.stepping = true;
+    viewer.step_from = cells::version();
+  } else if (key == "\x1B" || key == "\xFFX") {
+    viewer.ending = true;
+  }
+}
+
+void take_keys() {
+  for (std::string key = keys::pop(); !key.empty(); key = keys::pop()) take(key);
+}
+
+// Holds while paused; a step ends once the screen has changed.
+bool settle() {
+  take_keys();
+  for (;;) {
+    if (viewer.ending) return false;
+    if (viewer.stepping && cells::version() != viewer.step_from) viewer.stepping = false;
+    if (!viewer.paused || viewer.stepping) return true;
+    game_time::resting();
+    keys::wait();
+    take_keys();
+  }
+}
+
+}  // namespace
+
+bool pace(double seconds) {
+  if (!viewer.started) {
+    viewer.started = true;
+    rebase(seconds);
+  }
+  if (!settle()) return false;
+  while (!viewer.paused) {
+    const double ahead = seconds - replay_now();
+    if (ahead <= 0) break;
+    keys::wait_for(ahead / viewer.speed);
+    if (!settle()) return false;
+  }
+  viewer.shown = seconds;
+  if (viewer.paused) rebase(seconds);  // a step moves the clock along
+  return true;
+}
+
+bool look() { return settle(); }
+
+void hold() {
+  keys::clear();
+  game_time::resting();
+  keys::wait();
+  keys::pop();
+}
+
+}  // namespace replay_viewer

@@ -1,0 +1,91 @@
+// gulpquest-replay-screen: replays a recording on the headless front end,
+// as fast as it goes, and prints the screen it ends on: the 25 rows as
+// text (code page 437 shown as Unicode, blank cells as spaces), then the
+// colour of every cell as a hex digit ('.' for a blank cell), then how the
+// replay ended. A recording made in the window or the terminal ends on the
+// screen its player last saw.
+//
+// Status 0 when the replay went to the end of the recording, 1 when the
+// file is not a recording it can play or the replay parted from it.
+
+#include <cstdio>
+#include <string>
+#include <variant>
+
+#include "game/flow.h"
+#include "game/state.h"
+#include "screen/cells.h"
+#include "screen/cp437.h"
+#include "screen/headless/headless.h"
+#include "screen/headless/headless_recording.h"
+#include "screen/recording/recording_file.h"
+#include "screen/recording/recording_format.h"
+
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void print_screen() {
+  const cp437::Table& table = cp437::table();
+  std::string text;
+  std::string colours;
+  for (int row = 1; row <= cells::rows; ++row) {
+    for (int column = 1; column <= cells::columns; ++column) {
+      const cells::Cell cell = headless::cell(row, column);
+      const bool blank = cell.code == 0 || cell.code == ' ' || cell.code == 255;
+      append_utf8(text, blank ? U' ' : table[cell.code]);
+      colours += blank ? '.' : "0123456789abcdef"[cell.color & 15];
+    }
+    text += '\n';
+    colours += '\n';
+  }
+  std::fputs(text.c_str(), stdout);
+  std::fputs(colours.c_str(), stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("Usage: gulpquest-replay-screen RECORDING\n", stderr);
+    return 1;
+  }
+  std::string text;
+  const std::string why = recording_file::read(argv[1], recording::max_file_bytes, text);
+  if (!why.empty()) {
+    std::fprintf(stderr, "gulpquest-replay-screen: %s: %s\n", argv[1], why.c_str());
+    return 1;
+  }
+  headless::reset();
+  reset_state();
+  std::string ending;
+  int status = 0;
+  try {
+    headless::replay(text);
+    run_game();
+    ending = "returned";
+  } catch (const headless::Ended& ended) {
+    ending = "ended " + std::to_string(ended.code);
+  } catch (const headless::Stopped& stopped) {
+    ending = stopped.why;
+    if (ending != headless::recording_ran_out) status = 1;
+  }
+  if (status != 0) {
+    std::fprintf(stderr, "gulpquest-replay-screen: %s: %s\n", argv[1], ending.c_str());
+    return status;
+  }
+  print_screen();
+  std::printf("%s\n", ending.c_str());
+  return 0;
+}
