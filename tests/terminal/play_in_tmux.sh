@@ -19,10 +19,14 @@
 #   no_terminal    no display and standard input not a terminal: one line, 1
 #   term_unset     no display and TERM unset: one line, 1
 #   term_unset_asked  --terminal and TERM unset: one line, 1
+#   record         --record: a few moves, Escape, then killed at the question;
+#                  the file replays headless (REPLAY_SCREEN, a third argument)
+#                  to the screen the pane showed, and --replay shows it again
 # Exits 77 (skipped) when tmux is not installed.
 set -u
 play=$1
 game=$2
+replay_screen=${3:-}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
 work=$(mktemp -d)
@@ -186,7 +190,51 @@ level_shows() {
   expect_grid_row 1 "╔═════════════╣ Level 1 ╠"
 }
 
+# The grid's 25 rows as the pane shows them, blanks at the ends trimmed.
+pane_grid() {
+  local top=$(((30 - 25) / 2)) left=$(((80 - 40) / 2))
+  tmux_ capture-pane -p -t play | sed -n "$((top + 1)),$((top + 25))p" | cut -c$((left + 1))- | sed 's/ *$//'
+}
+
 case $play in
+  record)
+    start 80 30 "$game" --terminal --record "$work/game-w.rec"
+    title_shows
+    level_shows
+    for key in Right Right Up b Left Left Down Down; do
+      tmux_ send-keys -t play "$key"
+      sleep 0.25
+    done
+    # A monster may have caught Pelto meanwhile: a level prompt then takes
+    # a key first.
+    for _ in 1 2 3 4 5; do
+      tmux_ send-keys -t play Escape
+      sleep 1.5
+      tmux_ capture-pane -p -t play | grep -qF "Are you sure? (Y/N)" && break
+      tmux_ send-keys -t play x
+      sleep 0.3
+    done
+    wait_for_text "Are you sure? (Y/N)"
+    pane_grid >"$work/recorded"
+    kill -TERM "$(cat "$work/pid")"
+    expect_status 143
+    grep -qx "command --terminal" "$work/game-w.rec" || fail "the game's command line is not \"--terminal\""
+    "$replay_screen" "$work/game-w.rec" >"$work/replayed" 2>>"$work/err" || fail "the recording did not replay"
+    [[ $(tail -n 1 "$work/replayed") == "the recording ends here" ]] || fail "the replay did not run to the end"
+    head -n 25 "$work/replayed" | sed 's/ *$//' | diff "$work/recorded" - || fail "the replay ends elsewhere"
+    # Watched again, four times as fast: the same last screen, until a key.
+    tmux_ kill-server
+    rm -f "$work/status"
+    start 80 30 "$game" --terminal --replay "$work/game-w.rec"
+    tmux_ send-keys -t play + +
+    wait_for_text "Are you sure? (Y/N)"
+    sleep 0.5
+    pane_grid | diff "$work/recorded" - || fail "the replay in the terminal ends elsewhere"
+    [[ ! -f $work/status ]] || fail "the replay did not wait for a key at its end"
+    tmux_ send-keys -t play x
+    expect_status 0
+    grep -qF "before its game did" "$work/err" || fail "the replay did not say that the recording was cut off"
+    ;;
   quit)
     start 80 30
     title_shows
