@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every front end with warnings as errors and
 # runs the whole suite, then again under the address and undefined-behaviour
-# sanitizers, then fuzzes the game for a while (GULPQUEST_FUZZ_SECONDS, 60 by
-# default) starting from the committed corpus.
+# sanitizers, then fuzzes the game and the recording reader for a while
+# (GULPQUEST_FUZZ_SECONDS between them, 60 by default) starting from the
+# committed corpora.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -18,7 +19,14 @@ echo "== fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
+recordings=$(mktemp -d)
+trap 'rm -rf "$corpus" "$recordings"' EXIT
 cp tests/fuzz/corpus/* "$corpus"
-build/fuzz/tests/fuzz/fuzz_game "$corpus" -max_total_time="${GULPQUEST_FUZZ_SECONDS:-60}" -max_len=600 \
+cp tests/fuzz/recording_corpus/* "$recordings"
+# Three quarters of the time for the game, the rest for the recording reader.
+fuzz_seconds=${GULPQUEST_FUZZ_SECONDS:-60}
+game_seconds=$((fuzz_seconds * 3 / 4))
+build/fuzz/tests/fuzz/fuzz_game "$corpus" -max_total_time="$game_seconds" -max_len=600 \
   -timeout=60 -rss_limit_mb=4096 -artifact_prefix=build/fuzz/ -print_final_stats=1
+build/fuzz/tests/fuzz/fuzz_recording "$recordings" -max_total_time="$((fuzz_seconds - game_seconds))" -max_len=4096 \
+  -timeout=60 -rss_limit_mb=4096 -artifact_prefix=build/fuzz/recording- -print_final_stats=1
