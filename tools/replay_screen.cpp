@@ -5,10 +5,14 @@
 // replay ended. A recording made in the window or the terminal ends on the
 // screen its player last saw.
 //
+// With --png OUT.png [--scale N] it also writes that screen as a PNG,
+// every pixel N x N, to compare with a picture of the window.
+//
 // Status 0 when the replay went to the end of the recording, 1 when the
 // file is not a recording it can play or the replay parted from it.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <variant>
 
@@ -20,6 +24,9 @@
 #include "screen/headless/headless_recording.h"
 #include "screen/recording/recording_file.h"
 #include "screen/recording/recording_format.h"
+#ifdef GULPQUEST_REPLAY_PNG
+#include "tools/png_file.h"
+#endif
 
 namespace {
 
@@ -54,17 +61,47 @@ void print_screen() {
   std::fputs(colours.c_str(), stdout);
 }
 
+bool write_picture(const std::string& path, int scale) {
+#ifdef GULPQUEST_REPLAY_PNG
+  IndexedPicture picture{cells::width, cells::height, {}};
+  for (int y = 0; y < cells::height; ++y) {
+    for (int x = 0; x < cells::width; ++x) picture.indices.push_back(headless::pixel(x, y));
+  }
+  const std::string why = write_png(path, scaled(picture, scale), cells::palette);
+  if (why.empty()) return true;
+  std::fprintf(stderr, "gulpquest-replay-screen: %s: %s\n", path.c_str(), why.c_str());
+#else
+  std::fprintf(stderr, "gulpquest-replay-screen: built without libpng, no picture for %s (scale %d)\n", path.c_str(),
+               scale);
+#endif
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("Usage: gulpquest-replay-screen RECORDING\n", stderr);
+  std::string png;
+  int scale = 1;
+  int at = 1;
+  for (; at + 1 < argc; at += 2) {
+    const std::string option = argv[at];
+    if (option == "--png") {
+      png = argv[at + 1];
+    } else if (option == "--scale") {
+      scale = std::atoi(argv[at + 1]);
+    } else {
+      break;
+    }
+  }
+  if (at + 1 != argc || scale < 1 || scale > 16) {
+    std::fputs("Usage: gulpquest-replay-screen [--png OUT.png [--scale N]] RECORDING\n", stderr);
     return 1;
   }
+  const char* path = argv[at];
   std::string text;
-  const std::string why = recording_file::read(argv[1], recording::max_file_bytes, text);
+  const std::string why = recording_file::read(path, recording::max_file_bytes, text);
   if (!why.empty()) {
-    std::fprintf(stderr, "gulpquest-replay-screen: %s: %s\n", argv[1], why.c_str());
+    std::fprintf(stderr, "gulpquest-replay-screen: %s: %s\n", path, why.c_str());
     return 1;
   }
   headless::reset();
@@ -82,9 +119,10 @@ int main(int argc, char** argv) {
     if (ending != headless::recording_ran_out) status = 1;
   }
   if (status != 0) {
-    std::fprintf(stderr, "gulpquest-replay-screen: %s: %s\n", argv[1], ending.c_str());
+    std::fprintf(stderr, "gulpquest-replay-screen: %s: %s\n", path, ending.c_str());
     return status;
   }
+  if (!png.empty() && !write_picture(png, scale)) return 1;
   print_screen();
   std::printf("%s\n", ending.c_str());
   return 0;

@@ -9,9 +9,9 @@
 namespace recording_options {
 
 struct Options {
-  std::string record;  // --record FILE
-  std::string replay;  // --replay FILE
-  bool force = false;  // --force: --record may write over FILE
+  std::string record;       // --record FILE
+  std::string replay;       // --replay FILE
+  bool force = false;       // --force: --record may write over FILE
   std::vector<char*> rest;  // argv without them, argv[0] first
   std::string error;        // "" or what is wrong with them
 };

@@ -290,7 +290,62 @@ case_resize() {
   eventually 5 window_shows small || fail "a 700 x 500 window does not show the title centred at 2 x"
 }
 
+window_open() { [[ -n $(window_id) ]]; }
+
+# --record in the window: a few moves, Escape, then killed at the question.
+# The file replays headless (REPLAY_SCREEN, the sixth argument) to the very
+# picture the window showed, and --replay shows it again at its end, until a
+# key.
+case_record() {
+  local replay_screen=${6:-} key status
+  [[ -n $replay_screen ]] || fail "no gulpquest-replay-screen to replay with"
+  start_desktop
+  expect_shot title 3
+  expect_shot question 3 "t=0.1:space +0.1:space +0.1:esc"
+  crop_message_row question 3
+  start_game -W --record "$work/game-w.rec"
+  eventually 15 window_shows title || fail "the window does not show the title screen at 3 x"
+  press space
+  sleep 0.3
+  press space
+  for key in Right Right Up b Left Left Down Down; do
+    press "$key"
+    sleep 0.25
+  done
+  # A monster may have caught Pelto meanwhile: a level prompt then takes a
+  # key first.
+  for _ in 1 2 3 4 5; do
+    press Escape
+    eventually 2 message_row_shows question && break
+    press x
+    sleep 0.3
+  done
+  message_row_shows question || fail "Escape did not ask the quit question"
+  capture_window recorded || fail "cannot photograph the window"
+  kill -TERM "$game_pid"
+  wait "$game_pid"
+  game_pid=""
+  grep -qx "command -W" "$work/game-w.rec" || fail "the game's command line is not \"-W\""
+  "$replay_screen" --png "$work/replayed.png" --scale 3 "$work/game-w.rec" >"$work/replayed.txt" 2>&1 ||
+    fail "the recording did not replay: $(cat "$work/replayed.txt")"
+  (($(differing_pixels "$work/recorded.png" "$work/replayed.png") == 0)) || fail "the replay ends elsewhere"
+  # Watched again in the window, four times as fast.
+  start_game -W --replay "$work/game-w.rec"
+  eventually 15 window_open || fail "the replay opened no window"
+  press plus
+  press plus
+  eventually 30 window_shows recorded || fail "the replay in the window ends elsewhere"
+  sleep 0.5
+  game_running || fail "the replay did not wait for a key at its end"
+  press x
+  eventually 5 game_ended || fail "a key did not end the replay"
+  wait "$game_pid"
+  status=$?
+  game_pid=""
+  ((status == 0)) || fail "the replay ended with status $status"
+}
+
 source "$here/window_storms.sh"
 
-"case_$case_name"
+"case_$case_name" "$@"
 echo "PASS ($case_name)"
