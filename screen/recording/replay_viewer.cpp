@@ -15,6 +15,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double slowest = 0.25;
+// A recorded clock may leap far ahead; the wait goes in pieces a timed
+// wait can hold.
+constexpr double longest_wait = 3600;
 constexpr double fastest = 16;
 
 struct Viewer {
@@ -94,7 +97,7 @@ bool pace(double seconds) {
   while (!viewer.paused) {
     const double ahead = seconds - replay_now();
     if (ahead <= 0) break;
-    keys::wait_for(ahead / viewer.speed);
+    keys::wait_for(std::min(ahead / viewer.speed, longest_wait));
     if (!settle()) return false;
   }
   viewer.shown = seconds;
