@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "screen/command_line.h"
@@ -109,7 +110,7 @@ void begin(const std::string& front_end, void (*end)(int code)) {
     sink.sync = recording_file::sync;
     recording_session::start(recording::Header{GULPQUEST_VERSION, front_end, argument_text()}, sink);
   }
-  if (!replay_path.empty()) replay_session::start(replay_text, viewer_hooks());
+  if (!replay_path.empty()) replay_session::start(std::move(replay_text), viewer_hooks());
 }
 
 int ending(int code) {

@@ -23,7 +23,7 @@ std::string what_step_holds(const Step& step) {
 
 }  // namespace
 
-Replay::Replay(std::string_view text) : reader_(text) {
+Replay::Replay(std::string text) : text_(std::move(text)), reader_(text_) {
   auto header = reader_.header();
   if (Header* read = std::get_if<Header>(&header)) header_ = std::move(*read);
 }

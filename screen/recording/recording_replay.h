@@ -26,8 +26,10 @@ class Replay {
     std::string why;
   };
 
-  // The text must have passed check(); it must outlive the replay.
-  explicit Replay(std::string_view text);
+  // The text must have passed check().
+  explicit Replay(std::string text);
+  Replay(const Replay&) = delete;
+  Replay& operator=(const Replay&) = delete;
 
   const Header& header() const { return header_; }
   Answer key();
@@ -46,6 +48,7 @@ class Replay {
   bool take();     // stands on the step that answers next
   Answer parted(const std::string& game_asks);
 
+  std::string text_;
   Reader reader_;
   Header header_;
   Forecast forecast_;

@@ -11,7 +11,6 @@ namespace replay_session {
 namespace {
 
 struct Session {
-  std::string text;
   std::unique_ptr<recording::Replay> replay;
   Hooks hooks;
 };
@@ -31,10 +30,8 @@ Session session;
 }  // namespace
 
 void start(std::string text, Hooks hooks) {
-  session.replay.reset();
-  session.text = std::move(text);
   session.hooks = std::move(hooks);
-  session.replay = std::make_unique<recording::Replay>(session.text);
+  session.replay = std::make_unique<recording::Replay>(std::move(text));
 }
 
 void stop() {
