@@ -10,6 +10,8 @@
 namespace headless {
 
 // From now on (call it after reset()); the front end is named "headless".
+// While recording, the game's clock readings are whole milliseconds, as the
+// real clocks give them.
 void record(const std::string& command = "");
 // Everything recorded so far, as complete lines.
 std::string recorded();
