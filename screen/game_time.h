@@ -9,6 +9,10 @@ namespace game_time {
 
 void hold(bool held);
 
+// The time not held, in seconds; waits while held. A replay's viewer keeps
+// its pace by it, so a replay stands still as the game would.
+double seconds();
+
 // Called on the game's thread each time the game begins to rest (a wait
 // for a key, a rest until a clock falls due, a wipe's pause): what it drew
 // since it last rested is then whole, so a front end shows it now rather

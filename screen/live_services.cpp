@@ -85,6 +85,8 @@ void game_time::hold(bool held) {
   hold_state.released.notify_all();
 }
 
+double game_time::seconds() { return static_cast<double>(game_milliseconds()) / 1000.0; }
+
 // A replay answers for the keyboard and the clock; a recording notes what
 // they said.
 std::string read_key() {

@@ -1,7 +1,6 @@
 #include "screen/recording/replay_viewer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -11,8 +10,6 @@
 
 namespace replay_viewer {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr double slowest = 0.25;
 // A recorded clock may leap far ahead; the wait goes in pieces a timed
@@ -29,21 +26,19 @@ struct Viewer {
   double speed = 1;
   double shown = 0;  // the recorded clock at the last reading given
   // The replay's clock: `recorded_base` at `real_base`, then `speed`
-  // recorded seconds a real one.
+  // recorded seconds a real one. Real time held (a terminal too small to
+  // show the screen) does not count.
   double recorded_base = 0;
-  Clock::time_point real_base;
+  double real_base = 0;
 };
 
 Viewer viewer;
 
-double replay_now() {
-  const double real = std::chrono::duration<double>(Clock::now() - viewer.real_base).count();
-  return viewer.recorded_base + real * viewer.speed;
-}
+double replay_now() { return viewer.recorded_base + (game_time::seconds() - viewer.real_base) * viewer.speed; }
 
 void rebase(double recorded) {
   viewer.recorded_base = recorded;
-  viewer.real_base = Clock::now();
+  viewer.real_base = game_time::seconds();
 }
 
 void change_speed(double factor) {
