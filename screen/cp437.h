@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 namespace cp437 {
 
@@ -19,5 +20,8 @@ const Table& table();
 
 // The code showing the character, or -1 when the code page lacks it.
 int code_of(const Table& table, char32_t character);
+
+// Appends the character as UTF-8 (the terminal's and the tests' text).
+void append_utf8(std::string& out, char32_t character);
 
 }  // namespace cp437

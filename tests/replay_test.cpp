@@ -61,19 +61,6 @@ Recording read_recording(const std::filesystem::path& path) {
   return recording;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The screen as a player sees it, then the colour of every cell, then the
 // figures of the game.
 std::string describe_screen(const GameRun& run) {
@@ -81,7 +68,7 @@ std::string describe_screen(const GameRun& run) {
   for (int row = 1; row <= cells::rows; ++row) {
     for (int column = 1; column <= cells::columns; ++column) {
       const std::uint8_t code = headless::cell(row, column).code;
-      append_utf8(text, code == 0 ? U' ' : cp437::table()[code]);
+      cp437::append_utf8(text, code == 0 ? U' ' : cp437::table()[code]);
     }
     text += "\n";
   }

@@ -30,19 +30,6 @@
 
 namespace {
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void print_screen() {
   const cp437::Table& table = cp437::table();
   std::string text;
@@ -51,7 +38,7 @@ void print_screen() {
     for (int column = 1; column <= cells::columns; ++column) {
       const cells::Cell cell = headless::cell(row, column);
       const bool blank = cell.code == 0 || cell.code == ' ' || cell.code == 255;
-      append_utf8(text, blank ? U' ' : table[cell.code]);
+      cp437::append_utf8(text, blank ? U' ' : table[cell.code]);
       colours += blank ? '.' : "0123456789abcdef"[cell.color & 15];
     }
     text += '\n';
