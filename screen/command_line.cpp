@@ -33,7 +33,7 @@ constexpr const char* usage =
     "  A (Cross)          B, a bomb\n"
     "  Y (Triangle)       Y          B (Circle)   N\n"
     "  Start              Escape     Back         nothing\n"
-    "  other buttons, triggers   a key that only leaves a screen that waits for one\n"
+    "  other buttons      a key that only leaves a screen that waits for one (triggers too)\n"
     "\n"
     "Options:\n"
     "  -W                 play in a window\n"
