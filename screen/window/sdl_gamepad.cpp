@@ -180,7 +180,9 @@ void start() {
 
 bool handle(const SDL_Event& event) {
   if (sdl_pad_watch::is_wake(event)) {
-    if (sdl_pad_watch::take_news().devices_changed) look_for_devices();
+    const sdl_pad_watch::News news = sdl_pad_watch::take_news();
+    if (news.devices_changed) look_for_devices();
+    if (news.node_lost) state.all_watched = false;  // until the controllers change
     return true;
   }
   switch (event.type) {

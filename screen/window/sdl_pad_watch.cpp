@@ -19,8 +19,10 @@ namespace {
 
 // A controller that streams its state (many send hundreds of reports a
 // second whether or not anything moved) wakes the main thread at most this
-// often.
-constexpr auto shortest_gap = std::chrono::milliseconds(4);
+// often: twice a frame of a 60 Hz display.
+constexpr auto shortest_gap = std::chrono::milliseconds(8);
+// Reads of one node at a time: the kernel keeps a few dozen reports.
+constexpr int most_reads = 64;
 
 const char* const input_folder = "/dev/input";
 const char* const device_folder = "/dev";
@@ -29,6 +31,7 @@ Uint32 wake_event = static_cast<Uint32>(-1);
 std::atomic<bool> wake_pending{false};
 std::atomic<bool> devices_changed{false};
 std::atomic<bool> pad_input{false};
+std::atomic<bool> node_lost{false};
 
 // The watcher thread's own; the main thread only hands over new pad nodes.
 int folder_changes = -1;  // inotify
@@ -86,11 +89,17 @@ bool read_folder_changes() {
 bool drain(int node, short revents) {
   if ((revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
   char buffer[1024];
-  for (;;) {
+  for (int reads = 0; reads < most_reads; ++reads) {
     const ssize_t size = read(node, buffer, sizeof buffer);
-    if (size > 0) continue;
-    return size < 0 && (errno == EAGAIN || errno == EINTR);
+    if (size <= 0) return size < 0 && (errno == EAGAIN || errno == EINTR);
   }
+  return true;
+}
+
+// Input soon after the last wake-up waits out the gap, so that a stream of
+// reports wakes the main thread at a bounded rate and a single press at once.
+void wait_out_gap(std::chrono::steady_clock::time_point last_wake) {
+  std::this_thread::sleep_until(last_wake + shortest_gap);
 }
 
 void take_handover(std::vector<int>& pads) {
@@ -105,6 +114,7 @@ void take_handover(std::vector<int>& pads) {
 void run() {
   std::vector<int> pads;
   std::vector<pollfd> waits;
+  auto last_input = std::chrono::steady_clock::now() - shortest_gap;
   for (;;) {
     waits.assign({{folder_changes, POLLIN, 0}, {handover, POLLIN, 0}});
     for (int node : pads) waits.push_back({node, POLLIN, 0});
@@ -116,17 +126,19 @@ void run() {
     bool input = false;
     for (std::size_t i = 2; i < waits.size(); ++i) {
       if (waits[i].revents == 0) continue;
+      if (!input) wait_out_gap(last_input);
       input = true;
       if (!drain(waits[i].fd, waits[i].revents)) {
         close(waits[i].fd);
         std::erase(pads, waits[i].fd);
+        node_lost.store(true);
       }
     }
     if (waits[1].revents != 0) take_handover(pads);
     if (changed) devices_changed.store(true);
     if (input) pad_input.store(true);
+    if (input) last_input = std::chrono::steady_clock::now();
     if (changed || input) wake();
-    if (input) std::this_thread::sleep_for(shortest_gap);
   }
 }
 
@@ -164,7 +176,7 @@ bool is_wake(const SDL_Event& event) { return event.type == wake_event; }
 
 News take_news() {
   wake_pending.store(false);
-  return News{devices_changed.exchange(false), pad_input.exchange(false)};
+  return News{devices_changed.exchange(false), pad_input.exchange(false), node_lost.exchange(false)};
 }
 
 }  // namespace sdl_pad_watch

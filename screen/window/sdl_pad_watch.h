@@ -16,6 +16,7 @@ namespace sdl_pad_watch {
 struct News {
   bool devices_changed = false;  // a device node came, went or changed
   bool pad_input = false;        // a watched controller sent something
+  bool node_lost = false;        // a watched node failed: its controller needs polling
 };
 
 // Main thread, once SDL's events are up: starts watching. False when the
