@@ -96,12 +96,6 @@ bool drain(int node, short revents) {
   return true;
 }
 
-// Input soon after the last wake-up waits out the gap, so that a stream of
-// reports wakes the main thread at a bounded rate and a single press at once.
-void wait_out_gap(std::chrono::steady_clock::time_point last_wake) {
-  std::this_thread::sleep_until(last_wake + shortest_gap);
-}
-
 void take_handover(std::vector<int>& pads) {
   std::uint64_t count = 0;
   if (read(handover, &count, sizeof count) < 0) return;
@@ -114,7 +108,6 @@ void take_handover(std::vector<int>& pads) {
 void run() {
   std::vector<int> pads;
   std::vector<pollfd> waits;
-  auto last_input = std::chrono::steady_clock::now() - shortest_gap;
   for (;;) {
     waits.assign({{folder_changes, POLLIN, 0}, {handover, POLLIN, 0}});
     for (int node : pads) waits.push_back({node, POLLIN, 0});
@@ -126,7 +119,6 @@ void run() {
     bool input = false;
     for (std::size_t i = 2; i < waits.size(); ++i) {
       if (waits[i].revents == 0) continue;
-      if (!input) wait_out_gap(last_input);
       input = true;
       if (!drain(waits[i].fd, waits[i].revents)) {
         close(waits[i].fd);
@@ -137,8 +129,10 @@ void run() {
     if (waits[1].revents != 0) take_handover(pads);
     if (changed) devices_changed.store(true);
     if (input) pad_input.store(true);
-    if (input) last_input = std::chrono::steady_clock::now();
     if (changed || input) wake();
+    // A press goes at once; what follows waits out the gap, so that a
+    // stream of reports is read without waking on each.
+    if (input) std::this_thread::sleep_for(shortest_gap);
   }
 }
 
