@@ -206,8 +206,13 @@ bool handle(const SDL_Event& event) {
 
 void update() {
   if (!state.started) return;
+  Uint32 now = SDL_GetTicks();
+  // With no controller, SDL has nothing to read until the watcher sees a
+  // device come (controllers there at the start are found as SDL starts).
+  const bool looking = !state.watcher || !passed(now, state.look_until);
+  if (state.pads.empty() && !looking) return;
   SDL_GameControllerUpdate();
-  const Uint32 now = SDL_GetTicks();
+  now = SDL_GetTicks();
   if (passed(now, state.next_look)) {
     if (!state.watcher) {
       state.next_look = now + unwatched_look_ms;

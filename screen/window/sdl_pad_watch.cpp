@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -24,8 +23,9 @@ constexpr auto shortest_gap = std::chrono::milliseconds(8);
 // Reads of one node at a time: the kernel keeps a few dozen reports.
 constexpr int most_reads = 64;
 
-const char* const input_folder = "/dev/input";
-const char* const device_folder = "/dev";
+std::string input_folder;
+std::string device_folder;  // the input folder's parent
+std::string input_name;     // the input folder's name there
 
 Uint32 wake_event = static_cast<Uint32>(-1);
 std::atomic<bool> wake_pending{false};
@@ -53,14 +53,14 @@ void wake() {
 // comes (a machine that has never had an input device has none).
 void watch_folders() {
   if (input_watch < 0) {
-    input_watch = inotify_add_watch(folder_changes, input_folder,
+    input_watch = inotify_add_watch(folder_changes, input_folder.c_str(),
                                     IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM | IN_ONLYDIR);
   }
   if (input_watch >= 0 && device_watch >= 0) {
     inotify_rm_watch(folder_changes, device_watch);
     device_watch = -1;
   } else if (input_watch < 0 && device_watch < 0) {
-    device_watch = inotify_add_watch(folder_changes, device_folder, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    device_watch = inotify_add_watch(folder_changes, device_folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
   }
 }
 
@@ -74,7 +74,7 @@ bool read_folder_changes() {
       if (change->wd == input_watch) {
         changed = true;
         if ((change->mask & IN_IGNORED) != 0) input_watch = -1;  // the folder went
-      } else if (change->wd == device_watch && change->len > 0 && std::strcmp(change->name, "input") == 0) {
+      } else if (change->wd == device_watch && change->len > 0 && change->name == input_name) {
         changed = true;
       }
       at += sizeof(inotify_event) + change->len;
@@ -138,7 +138,12 @@ void run() {
 
 }  // namespace
 
-bool start() {
+bool start(const std::string& folder) {
+  const std::size_t slash = folder.find_last_of('/');
+  if (slash == std::string::npos || slash + 1 == folder.size()) return false;
+  input_folder = folder;
+  device_folder = slash == 0 ? "/" : folder.substr(0, slash);
+  input_name = folder.substr(slash + 1);
   wake_event = SDL_RegisterEvents(1);
   folder_changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   handover = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

@@ -19,9 +19,10 @@ struct News {
   bool node_lost = false;        // a watched node failed: its controller needs polling
 };
 
-// Main thread, once SDL's events are up: starts watching. False when the
-// system offers no way to watch (then the caller polls).
-bool start();
+// Main thread, once SDL's events are up: starts watching the folder of
+// input devices (and its parent, until it exists). False when the system
+// offers no way to watch (then the caller polls).
+bool start(const std::string& input_folder = "/dev/input");
 
 // Main thread: the device nodes of the open controllers, to wake on their
 // input; these replace the ones before. False when some of them cannot be
