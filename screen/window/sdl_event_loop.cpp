@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen/keys.h"
+#include "screen/window/sdl_gamepad.h"
 #include "screen/window/sdl_keyboard.h"
 #include "screen/window/sdl_presenter.h"
 #include "screen/window/sdl_requests.h"
@@ -125,6 +126,7 @@ void handle(const SDL_Event& event) {
     carry_out(sdl_requests::take());
     return;
   }
+  if (sdl_gamepad::handle(event)) return;
   switch (event.type) {
     case SDL_KEYDOWN:
       key_down(event.key);
@@ -155,12 +157,15 @@ int ms_until_present() {
   return since >= loop.refresh_ms ? 0 : static_cast<int>(loop.refresh_ms - since);
 }
 
+// The earlier of two waits in milliseconds, where -1 is for ever.
+int earlier(int one, int other) { return one < 0 ? other : other < 0 ? one : std::min(one, other); }
+
 void wait_and_handle() {
   SDL_Event event;
-  const int timeout = ms_until_present();
+  const int timeout = earlier(ms_until_present(), sdl_gamepad::ms_until_due());
   const bool woken = timeout < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout) == 1;
-  if (!woken) return;
-  handle(event);
+  if (woken) handle(event);
+  sdl_gamepad::update();  // the controllers' news joins SDL's queue
   while (SDL_PollEvent(&event) == 1) handle(event);
 }
 

@@ -8,6 +8,7 @@
 
 #include "screen/cells.h"
 #include "screen/window/sdl_event_loop.h"
+#include "screen/window/sdl_gamepad.h"
 #include "screen/window/sdl_requests.h"
 #include "screen/window/sdl_video_drivers.h"
 
@@ -20,6 +21,7 @@ bool start(std::string& why) {
   if (SDL_Init(SDL_INIT_EVENTS) != 0 || !sdl_requests::start()) {
     why = std::string("cannot start SDL (") + SDL_GetError() + ")";
   } else if (sdl_video_drivers::start(why)) {
+    sdl_gamepad::start();
     return true;
   } else {
     why = "no display to open a screen on (" + why + ")";
