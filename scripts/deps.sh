@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick tmux libxtst-dev
   desktop-file-utils appstream
   dpkg-dev file lintian
+  emscripten nodejs npm chromium python3
 )
 
 missing=()
