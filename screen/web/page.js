@@ -24,7 +24,7 @@ Module.page = (() => {
   let frameRequested = false;
   let placement = null;
   let wake = null;
-  const counts = {presents: 0, firstPresentAt: 0};
+  const counts = {presents: 0, firstPresentAt: 0, lastPresentAt: 0, wakes: 0};
 
   // (emscripten's optimizer here drops destructuring: no `const {a} = b`.)
 
@@ -58,11 +58,17 @@ Module.page = (() => {
     draw();
   }
 
+  // A part of the picture, each pixel a square of whole device pixels.
+  function drawSquare(x, y, width, height) {
+    const factor = placement.factor;
+    context.imageSmoothingEnabled = false;
+    context.drawImage(picture, x, y, width, height, x * factor, y * factor, width * factor, height * factor);
+  }
+
   function draw() {
     const at = placement;
     if (!tall) {
-      context.imageSmoothingEnabled = false;
-      context.drawImage(picture, 0, 0, at.width, at.height);
+      drawSquare(0, 0, pictureWidth, pictureHeight);
       return;
     }
     if (upscaled.width !== pictureWidth * at.factor || upscaled.height !== pictureHeight * at.upscaleY) {
@@ -76,13 +82,21 @@ Module.page = (() => {
     context.drawImage(upscaled, 0, 0, at.width, at.height);
   }
 
+  // Only what changed goes to the canvas: a monster step redraws a few
+  // cells, not the whole picture.
   function present() {
     frameRequested = false;
-    const at = Module._web_picture_rgba();
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, at, pictureWidth * pictureHeight * 4);
-    pictureContext.putImageData(new ImageData(pixels, pictureWidth, pictureHeight), 0, 0);
-    draw();
-    if (counts.presents++ === 0) counts.firstPresentAt = performance.now();
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, Module._web_picture_rgba(), pictureWidth * pictureHeight * 4);
+    const image = new ImageData(pixels, pictureWidth, pictureHeight);
+    const damage = new Int32Array(HEAPU8.buffer, Module._web_picture_damage(), 1 + 4 * 25);
+    for (let i = 0; i < damage[0]; ++i) {
+      const x = damage[1 + 4 * i], y = damage[2 + 4 * i], width = damage[3 + 4 * i], height = damage[4 + 4 * i];
+      pictureContext.putImageData(image, 0, 0, x, y, width, height);
+      if (!tall) drawSquare(x, y, width, height);
+    }
+    if (tall) draw();
+    counts.lastPresentAt = performance.now();
+    if (counts.presents++ === 0) counts.firstPresentAt = counts.lastPresentAt;
   }
 
   // Below the picture when there is room, else over its foot.
@@ -120,6 +134,7 @@ Module.page = (() => {
         const timer = milliseconds >= 0 ? setTimeout(done, Math.ceil(milliseconds)) : 0;
         wake = keysWake ? done : null;
         function done() {
+          ++counts.wakes;
           clearTimeout(timer);
           wake = null;
           resolve();

@@ -14,3 +14,8 @@ void start();
 // Called by the page at an animation frame after a change: the picture as
 // 320 x 200 RGBA pixels, rebuilt when it changed since the last call.
 extern "C" const std::uint8_t* web_picture_rgba();
+
+// What the last rebuild changed, so the page redraws only that: a count,
+// then that many rectangles as x, y, width, height in picture pixels, at
+// most one a row of cells. A monster step changes a few cells of 1,000.
+extern "C" const std::int32_t* web_picture_damage();
