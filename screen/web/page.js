@@ -121,6 +121,16 @@ Module.page = (() => {
     button.addEventListener('mousedown', event => event.preventDefault());
   }
   fullScreenButton.addEventListener('click', toggleFullScreen);
+  // The button fades out of the picture's way while the mouse rests, and
+  // comes back when it moves.
+  let buttonTimer = 0;
+  function showButton() {
+    fullScreenButton.classList.remove('resting');
+    clearTimeout(buttonTimer);
+    buttonTimer = setTimeout(() => fullScreenButton.classList.add('resting'), 3000);
+  }
+  document.addEventListener('mousemove', showButton);
+  showButton();
   fullScreenButton.hidden = !document.fullscreenEnabled;
   document.getElementById('again').addEventListener('click', () => location.reload());
   window.addEventListener('resize', layOut);
@@ -167,9 +177,10 @@ Module.page = (() => {
     restart() {
       location.reload();
     },
-    // For the page's tests: what the page has done, and what the screen
-    // holds as text.
+    // For the page's tests: what the page has done, whether the canvas shows
+    // every change yet, and what the screen holds as text.
     counts,
+    presented: () => !frameRequested,
     shape: () => (tall ? '4:3' : 'square'),
     rowText(row) {
       const at = Module._web_row_codes(row);

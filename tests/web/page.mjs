@@ -102,11 +102,20 @@ export function frames(page) {
   return page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
+// In the page: resolves once the canvas shows every change the game has
+// made. Whatever runs right after it, in the same task, sees the canvas
+// and the screen agree; the game cannot run in between.
+export const presentedSource = `new Promise(resolve => {
+  const check = () => (Module.page.presented() ? resolve() : requestAnimationFrame(check));
+  check();
+})`;
+
 // Compares the canvas with a 320 x 200 RGBA picture (an array of bytes, or
 // null for the screen the game holds now), pixel for pixel at the square
 // shape's whole factor. Returns "" or what differs.
 export function canvasDiffers(page, expected = null) {
-  return page.evaluate(expected => {
+  return page.evaluate(async (presented, expected) => {
+    await eval(presented);
     // A copy of its own for each reading, so the page's canvas is never
     // read back twice (Chromium would slow it down and warn).
     function canvasPixels(canvas) {
@@ -120,7 +129,7 @@ export function canvasDiffers(page, expected = null) {
       return `the canvas is ${canvas.width} x ${canvas.height}, not a whole multiple of 320 x 200`;
     }
     const want = expected ? new Uint8Array(expected) : (() => {
-      const at = Module._web_picture_rgba();
+      const at = Module._web_screen_rgba();
       return HEAPU8.slice(at, at + 320 * 200 * 4);
     })();
     const got = canvasPixels(canvas);
@@ -137,7 +146,7 @@ export function canvasDiffers(page, expected = null) {
       }
     }
     return '';
-  }, expected && Array.from(expected));
+  }, presentedSource, expected && Array.from(expected));
 }
 
 // A PNG decoded by the browser into 320 x 200 RGBA bytes.
@@ -156,7 +165,8 @@ export function decodePng(page, bytes) {
 // The colours the canvas shows over a cell (row and column from 1) in the
 // square shape, as "r,g,b" texts.
 export function cellColours(page, row, column) {
-  return page.evaluate((row, column) => {
+  return page.evaluate(async (presented, row, column) => {
+    await eval(presented);
     const canvas = document.getElementById('screen');
     const factor = canvas.width / 320;
     const copy = new OffscreenCanvas(8 * factor, 8 * factor).getContext('2d');
@@ -165,5 +175,5 @@ export function cellColours(page, row, column) {
     const colours = new Set();
     for (let i = 0; i < data.length; i += 4) colours.add(`${data[i]},${data[i + 1]},${data[i + 2]}`);
     return [...colours].sort();
-  }, row, column);
+  }, presentedSource, row, column);
 }

@@ -8,7 +8,9 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import test from 'node:test';
 
-import {canvasDiffers, cellColours, decodePng, find, frames, launch, open, rowText, serve, waitForRow} from './page.mjs';
+import {
+  canvasDiffers, cellColours, decodePng, find, frames, launch, open, presentedSource, rowText, serve, waitForRow,
+} from './page.mjs';
 
 const [folder, titlePng] = process.argv.slice(2);
 if (!folder || !titlePng) {
@@ -44,18 +46,32 @@ async function pelto(page) {
   return place;
 }
 
-// Presses an arrow and waits until Pelto stands one cell further that way.
+// When a monster has caught Pelto: waits through the wipe to the level's
+// "(Press any key to begin)" and starts it again.
+async function playOnAfterCatch(page) {
+  await waitForRow(page, 25, text => text.includes('(Press any key to begin)'), 'the level again');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 25, text => text.trim() === '', 'play again');
+}
+
+// Presses an arrow and waits until Pelto stands one cell further that way;
+// false when a monster caught him first (the level starts again).
 async function step(page, arrow) {
   const from = await pelto(page);
   const to = {row: from.row + arrows[arrow].row, column: from.column + arrows[arrow].column};
   await page.keyboard.press(arrow);
   await page.waitForFunction(
-      (row, column) => Module.page.rowText(row).charCodeAt(column - 1) === 1, {timeout: 5000}, to.row, to.column);
-  await frames(page);
+      (row, column) => Module.page.rowText(row).charCodeAt(column - 1) === 1 || Module.page.rowText(25).trim() !== '',
+      {timeout: 5000}, to.row, to.column);
+  if ((await rowText(page, 25)).trim() !== '') {
+    await playOnAfterCatch(page);
+    return false;
+  }
   assert.deepEqual(await pelto(page), to, `${arrow} moved Pelto from ${JSON.stringify(from)}`);
   assert.equal(await canvasDiffers(page), '');
   assert.ok((await cellColours(page, to.row, to.column)).includes(lightGreen), 'Pelto is not green on the canvas');
   assert.ok(!(await cellColours(page, from.row, from.column)).includes(lightGreen), 'Pelto still shows where he was');
+  return true;
 }
 
 // Each arrow once, from wherever Pelto stands; an arrow into a wall or a
@@ -64,6 +80,7 @@ async function stepEachWay(page) {
   const left = Object.keys(arrows);
   for (let tries = 0; left.length > 0; ++tries) {
     assert.ok(tries < 20, `Pelto could not step ${left.join(', ')}`);
+    if ((await rowText(page, 25)).trim() !== '') await playOnAfterCatch(page);
     const from = await pelto(page);
     const next = await (async () => {
       for (const arrow of left) {
@@ -73,11 +90,10 @@ async function stepEachWay(page) {
       }
       return null;
     })();
-    if (next) {
-      await step(page, next);
-      left.splice(left.indexOf(next), 1);
-    } else {
+    if (!next) {
       await new Promise(resolve => setTimeout(resolve, 500));  // a monster in the way moves on
+    } else if (await step(page, next)) {
+      left.splice(left.indexOf(next), 1);
     }
   }
 }
@@ -86,7 +102,8 @@ async function stepEachWay(page) {
 // colour must keep it exactly: each picture pixel whose neighbours all
 // share its colour, read at its centre on the canvas.
 function tallDiffers(page) {
-  return page.evaluate(() => {
+  return page.evaluate(async presented => {
+    await eval(presented);
     const canvas = document.getElementById('screen');
     const factor = canvas.width / 320;
     if (!Number.isInteger(factor) || canvas.height !== 240 * factor) {
@@ -95,7 +112,7 @@ function tallDiffers(page) {
     const copy = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d');
     copy.drawImage(canvas, 0, 0);
     const got = copy.getImageData(0, 0, canvas.width, canvas.height).data;
-    const at = Module._web_picture_rgba();
+    const at = Module._web_screen_rgba();
     const want = HEAPU8.slice(at, at + 320 * 200 * 4);
     const colour = (x, y) => want.slice((y * 320 + x) * 4, (y * 320 + x) * 4 + 4).join();
     let checked = 0;
@@ -115,7 +132,7 @@ function tallDiffers(page) {
       }
     }
     return checked > 0 ? '' : 'no pixel to check';
-  });
+  }, presentedSource);
 }
 
 async function press(page, key, modifier) {
