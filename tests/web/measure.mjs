@@ -2,7 +2,7 @@
 // the tab's CPU and wake-ups at rest, and key to canvas.
 //
 // Usage: node measure.mjs PAGE_DIR
-import {launch, open, serve, waitForRow} from './page.mjs';
+import {find, launch, open, rowText, serve, waitForRow} from './page.mjs';
 
 const folder = process.argv[2];
 if (!folder) {
@@ -59,12 +59,28 @@ try {
   await page.keyboard.press('Enter');
   await waitForRow(page, 25, text => text.trim() === '', 'play');
   await sleep(500);
-  const play = await atRest(page, session, 10);
-  console.log(`in play, no key, 10 s: tab ${percent(play.rendererCpu)}, whole browser ${percent(play.browserCpu)}, ` +
-      `${play.wakes.toFixed(1)} wake-ups and ${play.presents.toFixed(1)} presents a second`);
+  // A monster that catches Pelto brings its message and wipe, which are not
+  // play at rest: such a run is told apart, and play begins afresh.
+  for (let run = 0; run < 8; ++run) {
+    const status = await rowText(page, 23);
+    const play = await atRest(page, session, 10);
+    const caught = (await rowText(page, 23)) !== status || (await rowText(page, 25)).trim() !== '';
+    console.log(`in play, no key, 10 s${caught ? ' (Pelto caught: a wipe)' : ''}: tab ${percent(play.rendererCpu)}, ` +
+        `whole browser ${percent(play.browserCpu)}, ${play.wakes.toFixed(1)} wake-ups and ` +
+        `${play.presents.toFixed(1)} presents a second`);
+    if (!caught) break;
+    await page.goto(server.url, {waitUntil: 'load'});
+    await page.waitForFunction(() => Module.page?.counts.presents > 0);
+    await page.keyboard.press('Space');
+    await waitForRow(page, 25, text => text.includes('(Press any key to begin)'), 'level 1');
+    await page.keyboard.press('Enter');
+    await waitForRow(page, 25, text => text.trim() === '', 'play');
+    await sleep(500);
+  }
 
-  // Key to canvas: from the key's event to the end of the present it
-  // caused, against the length of an animation frame here.
+  // Key to canvas: from the key's event to the end of the present that
+  // shows Pelto moved, against the length of an animation frame here. A
+  // press that cannot move him (a wall, a monster, a catch) is not timed.
   const frame = await page.evaluate(() => new Promise(resolve => {
     const times = [];
     const tick = time => {
@@ -75,8 +91,10 @@ try {
     requestAnimationFrame(tick);
   }));
   const delays = [];
-  for (let i = 0; i < 20; ++i) {
+  for (let i = 0; i < 40 && delays.length < 20; ++i) {
     const key = i % 2 === 0 ? 'ArrowLeft' : 'ArrowRight';
+    const from = await find(page, 1);
+    if (!from) break;
     await page.evaluate(() => {
       window.keyAt = 0;
       addEventListener('keydown', event => (window.keyAt = event.timeStamp), {once: true});
@@ -84,10 +102,12 @@ try {
     const presents = await page.evaluate(() => Module.page.counts.presents);
     await page.keyboard.press(key);
     await page.waitForFunction(presents => Module.page.counts.presents > presents, {}, presents);
-    delays.push(await page.evaluate(() => Module.page.counts.lastPresentAt - keyAt));
+    const delay = await page.evaluate(() => Module.page.counts.lastPresentAt - keyAt);
+    const to = await find(page, 1);
+    if (to && to.row === from.row && Math.abs(to.column - from.column) === 1) delays.push(delay);
     await sleep(150);
   }
-  console.log(`key to canvas: median ${median(delays).toFixed(1)} ms, longest ${Math.max(...delays).toFixed(1)} ms; ` +
+  console.log(`key to canvas (${delays.length} presses): median ${median(delays).toFixed(1)} ms, longest ${Math.max(...delays).toFixed(1)} ms; ` +
       `an animation frame is ${frame.toFixed(1)} ms`);
   if (problems.length > 0) console.log(`the page logged: ${problems.join('; ')}`);
 } finally {
