@@ -136,6 +136,20 @@ Module.page = (() => {
   window.addEventListener('resize', layOut);
   layOut();
 
+  // A page opened straight from the disk cannot fetch its game.wasm, and
+  // the game may fail to start in other ways: say so where the ended line
+  // goes, rather than stay black.
+  function cannotStart(why) {
+    ended.textContent = `The game could not start: ${why}`;
+    ended.hidden = false;
+    placeEndedLine();
+  }
+  Module.onAbort = what => cannotStart(String(what));
+  if (location.protocol === 'file:') {
+    cannotStart('a page opened from a file cannot load its game. Serve this folder from a web server, ' +
+        'for example with bash scripts/web.sh.');
+  }
+
   return {
     // Resolves after the time (never, when negative) or, with keysWake (a
     // number from C++), at the next key.
