@@ -177,3 +177,54 @@ export function cellColours(page, row, column) {
     return [...colours].sort();
   }, presentedSource, row, column);
 }
+
+// Compares what the browser shows with the screen the game holds: a
+// screenshot of the whole page in device pixels, where the picture must
+// stand `factor` device pixels a picture pixel, its corner at `x`, `y`.
+// Returns "" or what differs. A shot can come a frame before the page's
+// last layout or a monster's step: it is taken again, a few times, before
+// a difference counts.
+export async function shownDiffers(page, {x, y, factor}) {
+  let wrong = '';
+  for (let tries = 0; tries < 10; ++tries) {
+    const screen = await screenNow(page);
+    const shot = await page.screenshot({type: 'png', encoding: 'base64', optimizeForSpeed: true});
+    if (!(await screenNow(page)).every((value, i) => value === screen[i])) continue;
+    wrong = await shotDiffers(page, shot, screen, x, y, factor);
+    if (!wrong) return '';
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  return wrong || 'the screen never held still for a shot';
+}
+
+function screenNow(page) {
+  return page.evaluate(async presented => {
+    await eval(presented);
+    const at = Module._web_screen_rgba();
+    return Array.from(HEAPU8.slice(at, at + 320 * 200 * 4));
+  }, presentedSource);
+}
+
+function shotDiffers(page, shot, screen, x, y, factor) {
+  return page.evaluate(async (base64, screen, x, y, factor) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const copy = new OffscreenCanvas(320 * factor, 200 * factor).getContext('2d');
+    copy.drawImage(image, -x, -y);
+    const got = copy.getImageData(0, 0, 320 * factor, 200 * factor).data;
+    for (let row = 0; row < 200 * factor; ++row) {
+      for (let column = 0; column < 320 * factor; ++column) {
+        const from = (Math.floor(row / factor) * 320 + Math.floor(column / factor)) * 4;
+        const to = (row * 320 * factor + column) * 4;
+        for (let channel = 0; channel < 3; ++channel) {
+          if (got[to + channel] !== screen[from + channel]) {
+            return `device pixel (${x + column}, ${y + row}) shows ${Array.from(got.slice(to, to + 3))}, the picture ` +
+                `has ${screen.slice(from, from + 3)} there`;
+          }
+        }
+      }
+    }
+    return '';
+  }, shot, screen, x, y, factor);
+}

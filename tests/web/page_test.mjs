@@ -9,7 +9,7 @@ import {readFileSync} from 'node:fs';
 import test from 'node:test';
 
 import {
-  canvasDiffers, cellColours, decodePng, find, frames, launch, open, presentedSource, rowText, serve, waitForRow,
+  canvasDiffers, cellColours, decodePng, find, frames, launch, open, presentedSource, rowText, serve, shownDiffers, waitForRow,
 } from './page.mjs';
 
 const [folder, titlePng] = process.argv.slice(2);
@@ -46,12 +46,33 @@ async function pelto(page) {
   return place;
 }
 
-// When a monster has caught Pelto: waits through the wipe to the level's
-// "(Press any key to begin)" and starts it again.
-async function playOnAfterCatch(page) {
-  await waitForRow(page, 25, text => text.includes('(Press any key to begin)'), 'the level again');
-  await page.keyboard.press('Enter');
-  await waitForRow(page, 25, text => text.trim() === '', 'play again');
+// Brings the game back to play wherever a monster's catch has left it:
+// through the wipe to the level's "(Press any key to begin)", or the
+// game-over question, answered Y.
+async function ensurePlaying(page) {
+  for (let waited = 0; waited < 15000; waited += 100) {
+    const rows = await Promise.all([1, 8, 25].map(row => rowText(page, row)));
+    if (rows[0].includes('Level') && rows[2].trim() === '' && (await find(page, hero))) return;
+    if (rows[1].includes('Go back for more? (Y/N)')) {
+      await page.keyboard.press('KeyY');
+    } else if (rows[2].includes('(Press any key to begin)')) {
+      await page.keyboard.press('Enter');
+    }
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  assert.fail(`the game never came back to play; row 25 shows ${JSON.stringify(await rowText(page, 25))}`);
+}
+
+// The quit question holds the game still: no monster moves while it waits.
+async function holdStill(page) {
+  await ensurePlaying(page);
+  await page.keyboard.press('Escape');
+  await waitForRow(page, 25, text => text.includes('Are you sure? (Y/N)'), 'the quit question');
+}
+
+async function playOn(page) {
+  await page.keyboard.press('KeyN');
+  await waitForRow(page, 25, text => text.trim() === '', 'the question cleared');
 }
 
 // Presses an arrow and waits until Pelto stands one cell further that way;
@@ -63,14 +84,22 @@ async function step(page, arrow) {
   await page.waitForFunction(
       (row, column) => Module.page.rowText(row).charCodeAt(column - 1) === 1 || Module.page.rowText(25).trim() !== '',
       {timeout: 5000}, to.row, to.column);
-  if ((await rowText(page, 25)).trim() !== '') {
-    await playOnAfterCatch(page);
+  try {
+    assert.equal((await rowText(page, 25)).trim(), '');
+    assert.deepEqual(await pelto(page), to, `${arrow} moved Pelto from ${JSON.stringify(from)}`);
+    if ((await page.evaluate(() => Module.page.shape())) === '4:3') {
+      assert.equal(await tallDiffers(page), '');
+    } else {
+      assert.equal(await canvasDiffers(page), '');
+      assert.ok((await cellColours(page, to.row, to.column)).includes(lightGreen), 'Pelto is not green on the canvas');
+      assert.ok(!(await cellColours(page, from.row, from.column)).includes(lightGreen), 'Pelto still shows where he was');
+    }
+  } catch (failure) {
+    // A catch can come at any moment, even between two looks.
+    if ((await rowText(page, 25)).trim() === '') throw failure;
+    await ensurePlaying(page);
     return false;
   }
-  assert.deepEqual(await pelto(page), to, `${arrow} moved Pelto from ${JSON.stringify(from)}`);
-  assert.equal(await canvasDiffers(page), '');
-  assert.ok((await cellColours(page, to.row, to.column)).includes(lightGreen), 'Pelto is not green on the canvas');
-  assert.ok(!(await cellColours(page, from.row, from.column)).includes(lightGreen), 'Pelto still shows where he was');
   return true;
 }
 
@@ -80,7 +109,7 @@ async function stepEachWay(page) {
   const left = Object.keys(arrows);
   for (let tries = 0; left.length > 0; ++tries) {
     assert.ok(tries < 20, `Pelto could not step ${left.join(', ')}`);
-    if ((await rowText(page, 25)).trim() !== '') await playOnAfterCatch(page);
+    await ensurePlaying(page);
     const from = await pelto(page);
     const next = await (async () => {
       for (const arrow of left) {
@@ -205,6 +234,7 @@ test('the page plays Gulpquest in Chromium', async t => {
   });
 
   await t.test('Escape shows the quit question and N plays on', async () => {
+    await ensurePlaying(page);
     await page.keyboard.press('Escape');
     await waitForRow(page, 25, text => text.includes('Are you sure? (Y/N)'), 'the quit question');
     await frames(page);
@@ -215,64 +245,64 @@ test('the page plays Gulpquest in Chromium', async t => {
   });
 
   await t.test('a resize and a high-density screen keep the picture the largest whole multiple', async () => {
-    for (const [viewport, size] of [
-      [{width: 1000, height: 700}, [960, 600]],
-      [{width: 800, height: 600, deviceScaleFactor: 2}, [1600, 1000]],
-      [{width: 300, height: 150}, [320, 200]],
-      [{width: 800, height: 600}, [640, 400]],
+    await holdStill(page);
+    // Viewports in CSS pixels, and the picture's factor and place in device pixels.
+    for (const [viewport, factor] of [
+      [{width: 1000, height: 700}, 3],
+      [{width: 800, height: 600, deviceScaleFactor: 2}, 5],
+      [{width: 1000, height: 700, deviceScaleFactor: 1.5}, 4],
+      [{width: 300, height: 150}, 1],
+      [{width: 800, height: 600}, 2],
     ]) {
       await page.setViewport(viewport);
       await frames(page);
-      const shown = await page.evaluate(() => {
-        const canvas = document.getElementById('screen');
-        const box = canvas.getBoundingClientRect();
-        return {size: [canvas.width, canvas.height], box: [box.left, box.top, box.width, box.height]};
-      });
-      assert.deepEqual(shown.size, size, JSON.stringify(viewport));
       const ratio = viewport.deviceScaleFactor ?? 1;
-      const left = Math.floor((viewport.width * ratio - size[0]) / 2) / ratio;
-      assert.deepEqual(shown.box.map(Math.round).slice(2), [size[0] / ratio, size[1] / ratio]);
-      assert.ok(Math.abs(shown.box[0] - left) < 1, `the picture is not centred: ${shown.box}`);
+      const x = Math.floor((Math.round(viewport.width * ratio) - 320 * factor) / 2);
+      const y = Math.floor((Math.round(viewport.height * ratio) - 200 * factor) / 2);
+      const size = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        return [canvas.width, canvas.height];
+      });
+      assert.deepEqual(size, [320 * factor, 200 * factor], JSON.stringify(viewport));
       assert.equal(await canvasDiffers(page), '');
+      // What the browser shows, where the picture fits the page.
+      if (x >= 0 && y >= 0) assert.equal(await shownDiffers(page, {x, y, factor}), '', `at ${JSON.stringify(viewport)}`);
     }
+    await playOn(page);
     await stepEachWay(page);
   });
 
   await t.test('Alt+A switches to the 4:3 shape and back, and the game plays on in it', async () => {
+    await holdStill(page);
     await press(page, 'KeyA', 'Alt');
     await frames(page);
     assert.equal(await page.evaluate(() => Module.page.shape()), '4:3');
     assert.equal(await tallDiffers(page), '');
-    const from = await pelto(page);
-    for (const arrow of Object.keys(arrows)) {
-      const to = {row: from.row + arrows[arrow].row, column: from.column + arrows[arrow].column};
-      if (!(await free(page, to))) continue;
-      await page.keyboard.press(arrow);
-      await page.waitForFunction(
-          (row, column) => Module.page.rowText(row).charCodeAt(column - 1) === 1, {timeout: 5000}, to.row, to.column);
-      await frames(page);
-      assert.equal(await tallDiffers(page), '');
-      break;
-    }
+    await playOn(page);
+    await stepEachWay(page);
+    await holdStill(page);
+    assert.equal(await tallDiffers(page), '');
     await press(page, 'KeyA', 'Alt');
     await frames(page);
     assert.equal(await page.evaluate(() => Module.page.shape()), 'square');
     assert.equal(await canvasDiffers(page), '');
+    await playOn(page);
   });
 
   await t.test('the full-screen button and Alt+Enter switch full screen', async () => {
+    await holdStill(page);
     await page.click('#full-screen');
     await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
     await press(page, 'Enter', 'Alt');
     await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000});
     await frames(page);
     assert.equal(await canvasDiffers(page), '');
-    assert.equal((await rowText(page, 25)).trim(), '', 'a shortcut reached the game');
+    assert.match(await rowText(page, 25), /Are you sure\? \(Y\/N\)/, 'a shortcut reached the game');
   });
 
   await t.test('Escape and Y show the farewell and the wipe, then the ended line', async () => {
-    await page.keyboard.press('Escape');
-    await waitForRow(page, 25, text => text.includes('Are you sure? (Y/N)'), 'the quit question');
+    await playOn(page);
+    await holdStill(page);
     await page.keyboard.press('KeyY');
     await waitForRow(page, 25, text => text.includes('You leave Pelto all alone..'), 'the farewell');
     await waitForRow(page, 1, text => text === '*'.repeat(40), 'the wipe');
