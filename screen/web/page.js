@@ -134,6 +134,13 @@ Module.page = (() => {
   fullScreenButton.hidden = !document.fullscreenEnabled;
   document.getElementById('again').addEventListener('click', () => location.reload());
   window.addEventListener('resize', layOut);
+  // A window moved to a screen of another density may not resize.
+  (function watchDensity() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      layOut();
+      watchDensity();
+    }, {once: true});
+  })();
   layOut();
 
   // A page opened straight from the disk cannot fetch its game.wasm, and
