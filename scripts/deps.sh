@@ -11,7 +11,10 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick tmux libxtst-dev
   desktop-file-utils appstream
   dpkg-dev file lintian
+  emscripten nodejs chromium python3
 )
+# Debian's nodejs comes without npm; another nodejs (NodeSource's) brings its own.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do

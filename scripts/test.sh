@@ -3,7 +3,7 @@
 # runs the whole suite, then again under the address and undefined-behaviour
 # sanitizers, then fuzzes the game and the recording reader for a while
 # (GULPQUEST_FUZZ_SECONDS between them, 60 by default) starting from the
-# committed corpora.
+# committed corpora, and last plays the web page in Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -30,3 +30,13 @@ build/fuzz/tests/fuzz/fuzz_game "$corpus" -max_total_time="$game_seconds" -max_l
   -timeout=60 -rss_limit_mb=4096 -artifact_prefix=build/fuzz/ -print_final_stats=1
 build/fuzz/tests/fuzz/fuzz_recording "$recordings" -max_total_time="$((fuzz_seconds - game_seconds))" -max_len=4096 \
   -timeout=60 -rss_limit_mb=4096 -artifact_prefix=build/fuzz/recording- -print_final_stats=1
+
+echo "== web"
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+reference=$(mktemp -d)
+trap 'rm -rf "$corpus" "$recordings" "$reference"' EXIT
+build/ci/tools/gulpquest-shot "$reference/title.png"
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+node tests/web/page_test.mjs build/web "$reference/title.png"

@@ -1,0 +1,56 @@
+#include "screen/web/web_input.h"
+
+#include <emscripten/html5.h>
+
+#include "screen/keys.h"
+#include "screen/web/web_keyboard.h"
+#include "screen/web/web_page.h"
+
+namespace web_input {
+namespace {
+
+bool game_ended = false;
+
+// After the game has ended only Enter means anything: start again.
+bool on_ended_key(const EmscriptenKeyboardEvent& event) {
+  if (event.altKey || event.ctrlKey || event.metaKey) return false;
+  if (std::string_view(event.key) != "Enter") return false;
+  if (!event.repeat) web_page::restart();
+  return true;
+}
+
+// True when the page takes the key, so the browser does nothing with it:
+// arrows, space and the page keys never scroll.
+EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
+  if (game_ended) return on_ended_key(*event);
+  const web_keyboard::Modifiers modifiers{event->altKey != 0, event->ctrlKey != 0, event->metaKey != 0};
+  const web_keyboard::Press press = web_keyboard::read_key_down(event->key, modifiers, event->repeat != 0);
+  switch (press.action) {
+    case web_keyboard::Action::none:
+      return false;
+    case web_keyboard::Action::key:
+      keys::push(press.key);
+      web_page::key_arrived();
+      return true;
+    case web_keyboard::Action::toggle_full_screen:
+      web_page::toggle_full_screen();
+      return true;
+    case web_keyboard::Action::toggle_shape:
+      web_page::toggle_shape();
+      return true;
+    case web_keyboard::Action::held_shortcut:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void start() { emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, on_key_down); }
+
+void stop_game_keys() {
+  game_ended = true;
+  keys::clear();
+}
+
+}  // namespace web_input

@@ -1,0 +1,37 @@
+#include "screen/web/web_page.h"
+
+#include <emscripten/emscripten.h>
+
+// Each of these hands over to Module.page, which page.js sets up. Their
+// bodies stay plain calls: clang-format takes them for C++.
+EM_ASYNC_JS(void, web_page_rest, (double milliseconds, int keys_wake),
+            { await Module.page.rest(milliseconds, keys_wake); });
+EM_ASYNC_JS(void, web_page_stop_forever, (), { await Module.page.stopForever(); });
+EM_JS(void, web_page_key_arrived, (), { Module.page.keyArrived(); });
+EM_JS(void, web_page_picture_changed, (), { Module.page.pictureChanged(); });
+EM_JS(double, web_page_now, (), { return Math.floor(performance.timeOrigin + performance.now()); });
+EM_JS(void, web_page_toggle_full_screen, (), { Module.page.toggleFullScreen(); });
+EM_JS(void, web_page_toggle_shape, (), { Module.page.toggleShape(); });
+EM_JS(void, web_page_hide_pointer, (), { Module.page.hidePointer(); });
+EM_JS(void, web_page_show_ended, (), { Module.page.showEnded(); });
+EM_JS(void, web_page_restart, (), { Module.page.restart(); });
+
+namespace web_page {
+
+void rest(double milliseconds, bool keys_wake) { web_page_rest(milliseconds, keys_wake ? 1 : 0); }
+
+void stop_forever() {
+  web_page_stop_forever();
+  __builtin_unreachable();
+}
+
+void key_arrived() { web_page_key_arrived(); }
+void picture_changed() { web_page_picture_changed(); }
+double now_milliseconds() { return web_page_now(); }
+void toggle_full_screen() { web_page_toggle_full_screen(); }
+void toggle_shape() { web_page_toggle_shape(); }
+void hide_pointer() { web_page_hide_pointer(); }
+void show_ended() { web_page_show_ended(); }
+void restart() { web_page_restart(); }
+
+}  // namespace web_page

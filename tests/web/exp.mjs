@@ -1,0 +1,12 @@
+import {launch, serve} from './page.mjs';
+const server = await serve('/tmp/webexp');
+const browser = await launch();
+const page = await browser.newPage();
+await page.setViewport({width: 800, height: 600});
+await page.goto(server.url);
+const session = await browser.target().createCDPSession();
+const cpu = async () => (await session.send('SystemInfo.getProcessInfo')).processInfo.filter(p => p.type === 'renderer').reduce((a, p) => a + p.cpuTime, 0);
+await new Promise(r => setTimeout(r, 1000));
+const a = await cpu(); await new Promise(r => setTimeout(r, 10000)); const b = await cpu();
+console.log('renderer', ((b - a) / 10 * 100).toFixed(2), '%');
+await browser.close(); server.close();
