@@ -18,18 +18,13 @@ storm_window() {
 # Waits for the game to end and returns its status; a game still running
 # after the seconds is ended, and its status tells so (128 + 15).
 wait_for_game() {
-  (
-    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
-    sleep "$1" &
-    sleeper=$!
-    wait "$sleeper"
-    kill "$game_pid" 2>/dev/null
-  ) &
-  local watchdog=$! status
+  # Polled: a watchdog subshell killed in the instant after its fork would
+  # run this script's clean-up, which ends the X server.
+  local tries=$(($1 * 10)) status
+  while game_running && ((tries-- > 0)); do sleep 0.1; done
+  game_running && kill "$game_pid" 2>/dev/null
   wait "$game_pid"
   status=$?
-  kill "$watchdog" 2>/dev/null
-  wait "$watchdog" 2>/dev/null
   game_pid=""
   return "$status"
 }
