@@ -109,11 +109,13 @@ void window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       hold_to_largest_size(event.data1, event.data2);
       read_refresh_rate();  // it may have moved to another display
+      sdl_presenter::redraw_all();
       loop.stale = true;
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
+      sdl_presenter::redraw_all();
       loop.stale = true;
       break;
     default:

@@ -1,14 +1,16 @@
-// Shows the character screen's picture on the window's renderer: the
-// indexed picture through its palette into a texture, scaled by a whole
-// factor, centred on black. Main thread only.
+// Shows the character screen's picture in the window, scaled by a whole
+// factor and centred on black, in square pixels or the 4:3 shape: through
+// an SDL renderer where one is given, else drawn by the processor into the
+// window's own surface. Main thread only.
 #pragma once
 
 #include <SDL.h>
 
 namespace sdl_presenter {
 
-// False when the renderer cannot hold the picture.
-bool start(SDL_Renderer* renderer);
+// Through `renderer`, or into the window's surface when it is null. False
+// when that cannot hold the picture.
+bool start(SDL_Window* window, SDL_Renderer* renderer);
 void stop();
 
 // After the renderer lost its textures.
@@ -16,6 +18,9 @@ bool restart();
 
 // Draws the newest picture and presents it.
 void draw();
+
+// The window lost what it showed: the next draw redraws all of it.
+void redraw_all();
 
 // Square pixels or the 4:3 shape; the next draw shows the change.
 void toggle_shape();

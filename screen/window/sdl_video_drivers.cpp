@@ -27,6 +27,10 @@ std::string screen_drivers() {
 
 bool start(std::string& why) {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  // A window's own surface is the window system's, never a GL texture: the
+  // game draws into it only where GL would be software (sdl_drawing_choice.h).
+  // SDL reads this as its video starts; the player's environment still wins.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (named != nullptr && *named != '\0') {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;

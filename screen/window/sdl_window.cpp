@@ -5,6 +5,7 @@
 
 #include "screen/cells.h"
 #include "screen/glyphs.h"
+#include "screen/window/sdl_drawing_choice.h"
 #include "screen/window/sdl_layout.h"
 #include "screen/window/sdl_presenter.h"
 #include "screen/window/sdl_video_drivers.h"
@@ -53,15 +54,21 @@ void destroy() {
   the_window = nullptr;
 }
 
+// Into the window's surface where GL would be software, if that works;
+// else through a renderer.
+bool start_drawing() {
+  set_icon(the_window);
+  const auto drawing = sdl_drawing_choice::choose(sdl_drawing_choice::facts_about(the_window));
+  if (drawing == sdl_drawing_choice::Drawing::window_surface && sdl_presenter::start(the_window, nullptr)) return true;
+  the_renderer = SDL_CreateRenderer(the_window, -1, 0);
+  return the_renderer != nullptr && sdl_presenter::start(the_window, the_renderer);
+}
+
 bool open_form(bool windowed, std::string& why) {
   const SDL_Point size = window_size();
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   the_window = SDL_CreateWindow("Gulpquest", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
-  if (the_window != nullptr) {
-    set_icon(the_window);
-    the_renderer = SDL_CreateRenderer(the_window, -1, 0);
-  }
-  if (the_renderer == nullptr || !sdl_presenter::start(the_renderer)) {
+  if (the_window == nullptr || !start_drawing()) {
     why = SDL_GetError();
     destroy();
     return false;

@@ -1,4 +1,5 @@
-// The one window and its renderer. Main thread only.
+// The one window, and its renderer where it draws through one. Main thread
+// only.
 #pragma once
 
 #include <SDL.h>
@@ -14,7 +15,7 @@ bool open(bool windowed, std::string& why);
 
 bool is_open();
 SDL_Window* window();
-SDL_Renderer* renderer();
+SDL_Renderer* renderer();  // null when it draws into its own surface
 
 // Full screen to window and back.
 void toggle_full_screen();

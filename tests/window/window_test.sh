@@ -345,6 +345,83 @@ case_record() {
   ((status == 0)) || fail "the replay ended with status $status"
 }
 
+# The 4:3 shape in a resized window: 640 x 480 centred in 700 x 500.
+case_shape_resized() {
+  open_title_in_window
+  expect_shot title_2 2
+  expect_on_black small title_2 700 500 30 50
+  convert "$work/title.png" -filter point -resize 640x600\! -filter triangle -resize 640x480\! "$work/tall.png"
+  expect_on_black four_by_three tall 700 500 30 10
+  x xdotool windowsize "$(window_id)" 700 500 || fail "xdotool could not resize the window"
+  eventually 5 window_shows small || fail "a 700 x 500 window does not show the title centred at 2 x"
+  press alt+a
+  eventually 5 window_shows_roughly four_by_three || fail "Alt+A in a 700 x 500 window did not show the 4:3 shape"
+  press alt+a
+  eventually 5 window_shows small || fail "Alt+A did not go back to square pixels in the resized window"
+}
+
+# The window redraws only the cells that change; what it shows after many
+# such changes is what a redraw of all of it shows (Alt+A twice redraws it
+# all), in either shape. The quit question holds the picture still.
+window_still() {
+  capture_window before_still && sleep 0.3 && capture_window still &&
+    (($(differing_pixels "$work/before_still.png" "$work/still.png") == 0))
+}
+
+changes_match_a_whole_redraw() {
+  eventually 5 window_still || fail "$1: the quit question did not hold the picture still"
+  press alt+a
+  press alt+a
+  sleep 0.3
+  capture_window whole || fail "$1: cannot photograph the window"
+  (($(differing_pixels "$work/still.png" "$work/whole.png") == 0)) ||
+    fail "$1: the window after its changes differs from a whole redraw"
+}
+
+case_redraw_in_place() {
+  open_title_in_window
+  question_row
+  press space
+  press space
+  sleep 1  # monsters step, a bomb may count
+  press Escape
+  eventually 5 message_row_shows question || fail "Escape did not ask the quit question"
+  changes_match_a_whole_redraw "square pixels"
+  press alt+a
+  sleep 0.3
+  press n
+  sleep 1
+  press Escape
+  changes_match_a_whole_redraw "the 4:3 shape"
+}
+
+# A virtual X server runs GL in software: the window draws into its own
+# surface and maps no GL library.
+gl_libraries() { grep -oE '/(libGL|libEGL|libGLX|libLLVM)[^/ ]*\.so[^/ ]*$' "/proc/$game_pid/maps" | sort -u; }
+
+case_no_gl() {
+  open_title_in_window
+  press alt+a
+  press space
+  sleep 0.5
+  local mapped
+  mapped=$(gl_libraries)
+  [[ -z $mapped ]] || fail "the game mapped GL libraries: $mapped"
+}
+
+# A renderer the player names is used, and shows the same pictures.
+case_renderer() {
+  start_desktop
+  expect_shot title 3
+  convert "$work/title.png" -filter point -resize 640x600\! -filter triangle -resize 640x480\! "$work/tall.png"
+  expect_on_black four_by_three tall 960 600 160 60
+  SDL_RENDER_DRIVER=opengl start_game -W
+  eventually 15 window_shows title || fail "the window does not show the title screen through the renderer"
+  [[ -n $(gl_libraries) ]] || fail "SDL_RENDER_DRIVER=opengl mapped no GL library"
+  press alt+a
+  eventually 5 window_shows_roughly four_by_three || fail "Alt+A did not show the 4:3 shape through the renderer"
+}
+
 source "$here/window_storms.sh"
 
 "case_$case_name" "$@"

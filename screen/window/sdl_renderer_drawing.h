@@ -1,0 +1,25 @@
+// The picture through an SDL renderer, where a GPU draws: the indexed
+// picture through its palette into a texture, scaled by a whole factor,
+// centred on black, the whole window presented each time. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include "screen/window/sdl_layout.h"
+
+namespace sdl_renderer_drawing {
+
+// False when the renderer cannot hold the picture.
+bool start(SDL_Renderer* renderer);
+void stop();
+
+// After the renderer lost its textures.
+bool restart();
+
+// Draws the newest picture in the shape and presents it.
+void draw(sdl_layout::Shape shape);
+
+// The renderer's output in pixels.
+SDL_Point output_size();
+
+}  // namespace sdl_renderer_drawing
