@@ -12,8 +12,11 @@
 // window front end places it: the largest whole factor that fits, centred.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,8 +62,15 @@ std::vector<std::uint32_t> colours_in(Display* display, Window window, const Are
   if (image == nullptr) fail("cannot read the window");
   std::vector<std::uint32_t> colours;
   colours.reserve(static_cast<std::size_t>(area.width) * area.height);
+  // 32 bits a pixel in this machine's order is read straight; XGetPixel takes
+  // about 15 ms for a 1024 x 768 screen, longer than the game needs to start.
+  const bool straight = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
   for (int y = 0; y < area.height; ++y) {
-    for (int x = 0; x < area.width; ++x) colours.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+    for (int x = 0; x < area.width; ++x) {
+      colours.push_back((straight ? row[x] : XGetPixel(image, x, y)) & 0xFFFFFF);
+    }
   }
   XDestroyImage(image);
   return colours;
@@ -81,10 +91,6 @@ std::vector<std::uint32_t> message_picture(const std::string& text, int factor) 
   return colours;
 }
 
-bool shows(const std::vector<std::uint32_t>& colours, std::uint32_t colour) {
-  return std::find(colours.begin(), colours.end(), colour) != colours.end();
-}
-
 Window find_window(Display* display, Window under, const std::string& name) {
   char* title = nullptr;
   if (XFetchName(display, under, &title) != 0 && title != nullptr) {
@@ -101,14 +107,69 @@ Window find_window(Display* display, Window under, const std::string& name) {
   return found;
 }
 
+// Whether the picture holds the title's three colours.
+bool shows_title(XImage* image) {
+  bool seen_cyan = false, seen_green = false, seen_grey = false;
+  const bool straight = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+  for (int y = 0; y < image->height; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+    for (int x = 0; x < image->width; ++x) {
+      const std::uint32_t colour = (straight ? row[x] : XGetPixel(image, x, y)) & 0xFFFFFF;
+      seen_cyan |= colour == cyan;
+      seen_green |= colour == light_green;
+      seen_grey |= colour == light_grey;
+    }
+    if (seen_cyan && seen_green && seen_grey) return true;
+  }
+  return false;
+}
+
+// The whole screen, read every millisecond. Through shared memory where the
+// X server offers it: a read through the socket keeps a 1024 x 768 server
+// busy for milliseconds, and the game's first frame waits behind it.
+class ScreenReader {
+ public:
+  explicit ScreenReader(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root_, &attributes);
+    width_ = attributes.width;
+    height_ = attributes.height;
+    if (!XShmQueryExtension(display)) return;
+    shared_ =
+        XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr, &segment_, width_, height_);
+    if (shared_ == nullptr) return;
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(shared_->bytes_per_line) * height_, IPC_CREAT | 0600);
+    segment_.shmaddr = shared_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    segment_.readOnly = False;
+    XShmAttach(display, &segment_);
+    XSync(display, False);
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+  }
+
+  // The screen shows the title.
+  bool shows_title_now() {
+    if (shared_ != nullptr) return XShmGetImage(display_, root_, shared_, 0, 0, AllPlanes) && shows_title(shared_);
+    XImage* image = XGetImage(display_, root_, 0, 0, width_, height_, AllPlanes, ZPixmap);
+    if (image == nullptr) fail("cannot read the screen");
+    const bool shown = shows_title(image);
+    XDestroyImage(image);
+    return shown;
+  }
+
+ private:
+  Display* display_;
+  Window root_;
+  int width_ = 0;
+  int height_ = 0;
+  XImage* shared_ = nullptr;
+  XShmSegmentInfo segment_{};
+};
+
 int wait_for_title(Display* display, double start) {
-  const Window root = DefaultRootWindow(display);
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, root, &attributes);
-  const Area screen{0, 0, attributes.width, attributes.height};
+  ScreenReader screen(display);
   while (now_seconds() - start < 30) {
-    const auto colours = colours_in(display, root, screen);
-    if (shows(colours, cyan) && shows(colours, light_green) && shows(colours, light_grey)) {
+    if (screen.shows_title_now()) {
       std::printf("%.1f\n", (now_seconds() - start) * 1000);
       return 0;
     }
@@ -208,8 +269,8 @@ int measure_latency(Display* display, int wanted) {
   }
   if (!stopped && next == Next::answer) press(display, XK_n);  // the question is still up
   if (samples.empty()) fail("no key press changed the message line");
-  std::printf("samples=%zu (%d catches) p50=%.2f p99=%.2f max=%.2f ms\n", samples.size(), catches,
-              percentile(samples, 0.5) * 1000, percentile(samples, 0.99) * 1000,
+  std::printf("samples=%zu (%d catches) p50=%.2f p95=%.2f p99=%.2f max=%.2f ms\n", samples.size(), catches,
+              percentile(samples, 0.5) * 1000, percentile(samples, 0.95) * 1000, percentile(samples, 0.99) * 1000,
               *std::max_element(samples.begin(), samples.end()) * 1000);
   return 0;
 }

@@ -151,12 +151,16 @@ void handle(const SDL_Event& event) {
   }
 }
 
+// A renderer presents the whole window, at most once a refresh; the
+// window's own surface takes only the changed cells, at once.
+Uint32 pace_ms() { return sdl_window::renderer() != nullptr ? loop.refresh_ms : 0; }
+
 // Milliseconds until the next present may happen: -1 when there is nothing
 // to show, so the loop sleeps until an event comes.
 int ms_until_present() {
   if (!loop.stale || !sdl_window::is_open()) return -1;
   const Uint32 since = SDL_GetTicks() - loop.last_present;
-  return since >= loop.refresh_ms ? 0 : static_cast<int>(loop.refresh_ms - since);
+  return since >= pace_ms() ? 0 : static_cast<int>(pace_ms() - since);
 }
 
 // The earlier of two waits in milliseconds, where -1 is for ever.

@@ -163,6 +163,18 @@ SDL_Rect draw_shaped(const SDL_Rect& from, SDL_Surface* out) {
                   from.w * placement.upscale_x, bottom - top};
 }
 
+// Black around the picture; the picture covers the rest.
+void fill_borders(SDL_Surface* out) {
+  const sdl_layout::Rect& target = drawing.placement.target;
+  const int right = target.x + target.width;
+  const int bottom = target.y + target.height;
+  const SDL_Rect borders[] = {{0, 0, out->w, target.y},
+                              {0, bottom, out->w, out->h - bottom},
+                              {0, target.y, target.x, target.height},
+                              {right, target.y, out->w - right, target.height}};
+  SDL_FillRects(out, borders, 4, SDL_MapRGB(out->format, 0, 0, 0));
+}
+
 std::vector<changed_cells::Block> blocks_to_draw() {
   if (drawing.whole) return {changed_cells::Block{0, 0, cells::columns, cells::rows}};
   return changed_cells::merge(changed_cells::find(drawing.shown, drawing.picture));
@@ -226,7 +238,7 @@ void draw(Shape shape) {
   if (!drawing.whole && version == drawing.version) return;
   const std::vector<changed_cells::Block> blocks = blocks_to_draw();
   SDL_Surface* out = drawing.staging != nullptr ? drawing.staging : surface;
-  if (drawing.whole) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+  if (drawing.whole) fill_borders(out);
   const std::vector<SDL_Rect> drawn = draw_blocks(blocks, out);
   if (!drawn.empty() || drawing.whole) send(surface, drawn);
   drawing.shown = drawing.picture;
