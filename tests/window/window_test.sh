@@ -173,9 +173,19 @@ open_title_in_window() {
   eventually 15 window_shows title || fail "the window does not show the title screen at 3 x"
 }
 
+# The hidden pointer waits on the centre of the picture's last pixel.
+pointer_on_last_pixel() {
+  local info left top
+  info=$(x xwininfo -id "$(window_id)") || return 1
+  left=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+  top=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+  x xdotool getmouselocation | grep -q "^x:$((left + 958)) y:$((top + 598)) "
+}
+
 case_title() {
   open_title_in_window
   window_size_is 960 600 || fail "the window is not 960 x 600"
+  pointer_on_last_pixel || fail "the pointer is not on the picture's last pixel: $(x xdotool getmouselocation)"
 }
 
 case_typing() {
