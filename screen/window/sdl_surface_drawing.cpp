@@ -42,7 +42,11 @@ struct Drawing {
   // has another size.
   SDL_Surface* colored = nullptr;  // the picture
   SDL_Surface* strip = nullptr;    // a band of the 4:3 shape's whole step
-  SDL_Surface* staging = nullptr;  // the window, where its surface is not 32 bits a pixel
+  // What is drawn, where the window's surface cannot take it: not 32 bits a
+  // pixel, or smaller than the picture (a window manager keeps a window
+  // larger). The window shows its middle.
+  SDL_Surface* staging = nullptr;
+  SDL_Point offset{0, 0};  // of the window in the staging surface
   // What the surfaces above were made for.
   SDL_Surface* surface = nullptr;
   void* pixels = nullptr;
@@ -89,18 +93,21 @@ bool prepare(SDL_Surface* surface, Shape shape) {
   free_surfaces();
   const Uint32 format =
       scalable(surface->format->format) ? surface->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-  drawing.placement = sdl_layout::place(surface->w, surface->h, shape);
+  const sdl_layout::Rect fitted = sdl_layout::place(surface->w, surface->h, shape).target;
+  const int width = std::max(surface->w, fitted.width);
+  const int height = std::max(surface->h, fitted.height);
+  drawing.placement = sdl_layout::place(width, height, shape);
+  drawing.offset = SDL_Point{(width - surface->w) / 2, (height - surface->h) / 2};
   drawing.bands = bands_for(drawing.placement);
   drawing.colored = SDL_CreateRGBSurfaceWithFormat(0, cells::width, cells::height, 32, format);
   if (shape == Shape::four_by_three) {
     const int rows = drawing.bands.source_rows() + 2 * drawing.placement.upscale_y;
     drawing.strip = SDL_CreateRGBSurfaceWithFormat(0, cells::width * drawing.placement.upscale_x, rows, 32, format);
   }
-  if (format != surface->format->format) {
-    drawing.staging = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, format);
-  }
+  const bool staged = format != surface->format->format || width != surface->w || height != surface->h;
+  if (staged) drawing.staging = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
   const bool made = drawing.colored != nullptr && (shape == Shape::square || drawing.strip != nullptr) &&
-                    (format == surface->format->format || drawing.staging != nullptr);
+                    (!staged || drawing.staging != nullptr);
   if (!made) {
     free_surfaces();
     return false;
@@ -195,16 +202,24 @@ std::vector<SDL_Rect> draw_blocks(const std::vector<changed_cells::Block>& block
   return drawn;
 }
 
-void send(SDL_Surface* surface, std::vector<SDL_Rect> rects) {
-  if (drawing.whole) rects.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+// Sends the drawn rectangles, given where they were drawn, to the window.
+void send(SDL_Surface* surface, const std::vector<SDL_Rect>& drawn) {
+  const SDL_Rect window{0, 0, surface->w, surface->h};
+  std::vector<SDL_Rect> rects;
+  for (const SDL_Rect& rect : drawn) {
+    const SDL_Rect moved{rect.x - drawing.offset.x, rect.y - drawing.offset.y, rect.w, rect.h};
+    SDL_Rect shown;
+    if (SDL_IntersectRect(&moved, &window, &shown)) rects.push_back(shown);
+  }
+  if (drawing.whole) rects.assign(1, window);
   if (drawing.staging != nullptr) {
     for (const SDL_Rect& rect : rects) {
-      SDL_Rect from = rect;
+      SDL_Rect from{rect.x + drawing.offset.x, rect.y + drawing.offset.y, rect.w, rect.h};
       SDL_Rect to = rect;
       SDL_BlitSurface(drawing.staging, &from, surface, &to);
     }
   }
-  SDL_UpdateWindowSurfaceRects(drawing.window, rects.data(), static_cast<int>(rects.size()));
+  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(drawing.window, rects.data(), static_cast<int>(rects.size()));
 }
 
 }  // namespace

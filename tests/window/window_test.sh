@@ -370,6 +370,19 @@ case_shape_resized() {
   eventually 5 window_shows small || fail "Alt+A did not go back to square pixels in the resized window"
 }
 
+# Without a window manager to keep it larger, a window smaller than the
+# picture shows the picture's middle.
+case_tiny_window() {
+  start_x_server
+  expect_shot title 3
+  expect_shot title_1 1
+  convert "$work/title_1.png" -crop 200x150+60+25 +repage "$work/middle.png" || fail "cannot crop the title"
+  start_game -W
+  eventually 15 window_shows title || fail "the window does not show the title screen at 3 x"
+  x xdotool windowsize "$(window_id)" 200 150 || fail "xdotool could not resize the window"
+  eventually 5 window_shows middle || fail "a 200 x 150 window does not show the middle of the title"
+}
+
 # The window redraws only the cells that change; what it shows after many
 # such changes is what a redraw of all of it shows (Alt+A twice redraws it
 # all), in either shape. The quit question holds the picture still.
