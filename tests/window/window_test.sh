@@ -433,7 +433,13 @@ case_no_gl() {
 }
 
 # A renderer the player names is used, and shows the same pictures.
+# Skipped where OpenGL is not installed (SDL would fall back to its software
+# renderer): scripts/deps.sh installs no Mesa drivers.
 case_renderer() {
+  if ! ldconfig -p | grep -q 'libGL\.so\.1 ' || ! compgen -G '/usr/lib/*/dri/swrast_dri.so' >/dev/null; then
+    echo "SKIP ($case_name): OpenGL (libGL and Mesa's drivers) is not installed"
+    exit 77
+  fi
   start_desktop
   expect_shot title 3
   convert "$work/title.png" -filter point -resize 640x600\! -filter triangle -resize 640x480\! "$work/tall.png"
