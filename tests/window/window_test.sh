@@ -406,14 +406,21 @@ case_redraw_in_place() {
   question_row
   press space
   press space
-  sleep 1  # monsters step, a bomb may count
-  press Escape
-  eventually 5 message_row_shows question || fail "Escape did not ask the quit question"
+  sleep 0.5  # a monster steps
+  # A monster may have caught Pelto meanwhile: a level prompt then takes a
+  # key first.
+  for _ in 1 2 3 4 5; do
+    press Escape
+    eventually 2 message_row_shows question && break
+    press x
+    sleep 0.3
+  done
+  message_row_shows question || fail "Escape did not ask the quit question"
   changes_match_a_whole_redraw "square pixels"
   press alt+a
   sleep 0.3
   press n
-  sleep 1
+  sleep 0.5
   press Escape
   changes_match_a_whole_redraw "the 4:3 shape"
 }
