@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "screen/cells.h"
+#include "screen/game_time.h"
 #include "screen/window/sdl_event_loop.h"
 #include "screen/window/sdl_gamepad.h"
 #include "screen/window/sdl_requests.h"
@@ -32,6 +33,7 @@ bool start(std::string& why) {
 
 void run(void (*game)()) {
   cells::set_change_hook(sdl_requests::picture_changed);
+  game_time::set_rest_hook(sdl_requests::game_resting);
   std::thread([game] {
     game();
     end_program(0);

@@ -15,7 +15,8 @@ std::condition_variable answered;
 Request waiting;
 bool done = false;
 
-std::atomic<bool> picture_pending{false};
+std::atomic<bool> picture_drawn{false};    // since the game last rested
+std::atomic<bool> picture_pending{false};  // a wake-up is on its way
 
 bool push_event(Uint32 type) {
   SDL_Event event{};
@@ -41,9 +42,15 @@ void ask(const Request& request) {
   answered.wait(guard, [] { return done; });
 }
 
-void picture_changed() {
-  // A wake-up that could not be queued is tried again on the next change.
-  if (!picture_pending.exchange(true) && !push_event(picture_event)) picture_pending.store(false);
+void picture_changed() { picture_drawn.store(true); }
+
+void game_resting() {
+  if (!picture_drawn.exchange(false)) return;
+  // A wake-up that could not be queued is tried again at the next rest.
+  if (!picture_pending.exchange(true) && !push_event(picture_event)) {
+    picture_pending.store(false);
+    picture_drawn.store(true);
+  }
 }
 
 bool is_request(const SDL_Event& event) { return event.type == request_event; }

@@ -23,9 +23,13 @@ bool start();
 // (end_program never returns).
 void ask(const Request& request);
 
-// The character screen's change hook, on the game's thread: wakes the main
-// thread once however many changes come before it looks.
+// The character screen's change hook, on the game's thread: notes the
+// change and wakes nobody, since a frame is drawn in many pieces.
 void picture_changed();
+
+// The game's rest hook, on its thread: what it drew is whole now, so a
+// change wakes the main thread, once however many came before it looks.
+void game_resting();
 
 // Main thread: whether an event is a request.
 bool is_request(const SDL_Event& event);
