@@ -40,3 +40,4 @@ trap 'rm -rf "$corpus" "$recordings" "$reference"' EXIT
 build/ci/tools/gulpquest-shot "$reference/title.png"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 node tests/web/page_test.mjs build/web "$reference/title.png"
+node tests/web/pad_test.mjs build/web

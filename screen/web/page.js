@@ -24,7 +24,9 @@ Module.page = (() => {
   let frameRequested = false;
   let placement = null;
   let wake = null;
-  const counts = {presents: 0, firstPresentAt: 0, lastPresentAt: 0, wakes: 0};
+  const counts = {presents: 0, firstPresentAt: 0, lastPresentAt: 0, wakes: 0, keys: 0};
+  // The newest keys sent to the game, for the page's tests.
+  const sentKeys = [];
 
   // (emscripten's optimizer here drops destructuring: no `const {a} = b`.)
 
@@ -175,7 +177,10 @@ Module.page = (() => {
     stopForever() {
       return new Promise(() => {});
     },
-    keyArrived() {
+    keyArrived(first, second) {
+      ++counts.keys;
+      sentKeys.push(String.fromCharCode(first) + (second ? String.fromCharCode(second) : ''));
+      if (sentKeys.length > 100) sentKeys.shift();
       if (wake) wake();
     },
     pictureChanged() {
@@ -202,6 +207,7 @@ Module.page = (() => {
     // every change yet, and what the screen holds as text.
     counts,
     presented: () => !frameRequested,
+    sentKeys: () => sentKeys.slice(),
     shape: () => (tall ? '4:3' : 'square'),
     rowText(row) {
       const at = Module._web_row_codes(row);

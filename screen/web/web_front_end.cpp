@@ -6,6 +6,7 @@
 
 #include "screen/command_line.h"
 #include "screen/screen.h"
+#include "screen/web/web_gamepad.h"
 #include "screen/web/web_input.h"
 #include "screen/web/web_page.h"
 #include "screen/web/web_picture.h"
@@ -25,6 +26,7 @@ int run_front_end(int argc, char** argv, void (*game)()) {
   remember_arguments(argc, argv);
   web_picture::start();
   web_input::start();
+  web_gamepad::start();
   game();
   end_program(0);
 }

@@ -11,6 +11,11 @@ namespace {
 
 bool game_ended = false;
 
+void send_key(const std::string& key) {
+  keys::push(key);
+  web_page::key_arrived(key);
+}
+
 // After the game has ended only Enter means anything: start again.
 bool on_ended_key(const EmscriptenKeyboardEvent& event) {
   if (event.altKey || event.ctrlKey || event.metaKey) return false;
@@ -29,8 +34,7 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
     case web_keyboard::Action::none:
       return false;
     case web_keyboard::Action::key:
-      keys::push(press.key);
-      web_page::key_arrived();
+      send_key(press.key);
       return true;
     case web_keyboard::Action::toggle_full_screen:
       web_page::toggle_full_screen();
@@ -47,6 +51,14 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
 }  // namespace
 
 void start() { emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, on_key_down); }
+
+void send_pad_key(const std::string& key) {
+  if (!game_ended) {
+    send_key(key);
+  } else if (key == "\x1B") {
+    web_page::restart();
+  }
+}
 
 void stop_game_keys() {
   game_ended = true;

@@ -7,7 +7,7 @@
 EM_ASYNC_JS(void, web_page_rest, (double milliseconds, int keys_wake),
             { await Module.page.rest(milliseconds, keys_wake); });
 EM_ASYNC_JS(void, web_page_stop_forever, (), { await Module.page.stopForever(); });
-EM_JS(void, web_page_key_arrived, (), { Module.page.keyArrived(); });
+EM_JS(void, web_page_key_arrived, (int first, int second), { Module.page.keyArrived(first, second); });
 EM_JS(void, web_page_picture_changed, (), { Module.page.pictureChanged(); });
 EM_JS(double, web_page_now, (), { return Math.floor(performance.timeOrigin + performance.now()); });
 EM_JS(void, web_page_toggle_full_screen, (), { Module.page.toggleFullScreen(); });
@@ -25,7 +25,11 @@ void stop_forever() {
   __builtin_unreachable();
 }
 
-void key_arrived() { web_page_key_arrived(); }
+// A key is one byte, or two for a named key (255 and its letter).
+void key_arrived(const std::string& key) {
+  const auto byte = [&key](std::size_t i) { return i < key.size() ? static_cast<unsigned char>(key[i]) : 0; };
+  web_page_key_arrived(byte(0), byte(1));
+}
 void picture_changed() { web_page_picture_changed(); }
 double now_milliseconds() { return web_page_now(); }
 void toggle_full_screen() { web_page_toggle_full_screen(); }

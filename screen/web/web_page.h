@@ -2,6 +2,8 @@
 // JavaScript the C++ side knows of.
 #pragma once
 
+#include <string>
+
 namespace web_page {
 
 // Rests until `milliseconds` have passed (never, when negative) or, with
@@ -12,7 +14,7 @@ void rest(double milliseconds, bool keys_wake);
 [[noreturn]] void stop_forever();
 
 // A key went into the queue: wakes a rest that keys may end.
-void key_arrived();
+void key_arrived(const std::string& key);
 
 // The picture changed: the page presents it at its next animation frame.
 void picture_changed();

@@ -54,9 +54,11 @@ export async function launch() {
 }
 
 // A new tab on the page; everything it logs as an error, every script error
-// and every failed request lands in `problems`.
-export async function open(browser, url, viewport = {width: 800, height: 600}) {
+// and every failed request lands in `problems`. `prepare`, a function, runs
+// in every document of the tab before the page's own scripts.
+export async function open(browser, url, viewport = {width: 800, height: 600}, prepare = null) {
   const page = await browser.newPage();
+  if (prepare) await page.evaluateOnNewDocument(prepare);
   const problems = [];
   page.on('console', message => {
     if (message.type() === 'error' || message.type() === 'warn') problems.push(`console: ${message.text()}`);
