@@ -15,6 +15,7 @@
 #include "game/flow.h"
 #include "screen/cells.h"
 #include "screen/headless/headless.h"
+#include "screen/headless/headless_recording.h"
 #include "tools/key_script.h"
 #include "tools/png_file.h"
 
@@ -39,6 +40,7 @@ constexpr const char* usage =
     "                   left, right, esc, enter, space, tab, close\n"
     "  --until SECONDS  stop this long after the start (default 60)\n"
     "  --args TEXT      the game's command line (default none)\n"
+    "  --record FILE    also write the game's recording to FILE\n"
     "  --help           show this help and exit\n"
     "\n"
     "The game also stops when it waits for a key the script does not hold.\n"
@@ -55,6 +57,7 @@ struct Options {
   double until = 60;
   std::string keys;
   std::string arguments;
+  std::string record;
   std::string out;
   bool help = false;
 };
@@ -79,6 +82,8 @@ std::string parse_option(std::string_view option, const std::string& value, Opti
     options.keys = value;
   } else if (option == "--args") {
     options.arguments = value;
+  } else if (option == "--record") {
+    options.record = value;
   } else {
     return "unknown option " + std::string(option) + " (try --help)";
   }
@@ -110,6 +115,7 @@ std::string parse_command_line(int argc, char** argv, Options& options) {
 std::string play(const Options& options, const std::vector<ScriptedKey>& keys) {
   headless::reset(options.start);
   headless::set_arguments(options.arguments);
+  if (!options.record.empty()) headless::record(options.arguments);
   for (const ScriptedKey& key : keys) headless::type_at(options.start + key.seconds, key.key);
   headless::stop_at(options.start + options.until);
   try {
@@ -120,6 +126,16 @@ std::string play(const Options& options, const std::vector<ScriptedKey>& keys) {
     return std::string("the game failed: ") + failure.what();
   }
   return "";
+}
+
+// What the game was recorded as, up to where it stopped.
+bool write_recording(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const std::string text = headless::recorded();
+  const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file != nullptr && std::fclose(file) != 0) return complain(path + ": cannot be written", 1) == 0;
+  if (!written) return complain(path + ": cannot be written", 1) == 0;
+  return true;
 }
 
 IndexedPicture screen_picture() {
@@ -147,5 +163,6 @@ int main(int argc, char** argv) {
   if (!failure.empty()) return complain(failure, 1);
   const std::string not_written = write_png(options.out, scaled(screen_picture(), options.scale), cells::palette);
   if (!not_written.empty()) return complain(not_written, 1);
+  if (!options.record.empty() && !write_recording(options.record)) return 1;
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "screen/command_line.h"
+#include "screen/game_time.h"
+#include "screen/keys.h"
 #include "screen/recording/recording_file.h"
 #include "screen/recording/recording_format.h"
 #include "screen/recording/recording_reader.h"
@@ -50,7 +52,19 @@ void say(const std::string& text) {
   std::abort();  // end_screen does not return
 }
 
+// The viewer keeps its pace by the game's time, so a replay stands still
+// as the game would, and sleeps on the key queue.
+constexpr replay_viewer::Waits desktop_waits{
+    game_time::seconds,
+    [](double seconds) { keys::wait_for(seconds); },
+    [] {
+      game_time::resting();
+      keys::wait();
+    },
+};
+
 replay_session::Hooks viewer_hooks() {
+  replay_viewer::set_waits(desktop_waits);
   replay_session::Hooks hooks;
   hooks.pace = [](double seconds) {
     if (!replay_viewer::pace(seconds)) end_now(0);

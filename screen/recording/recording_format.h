@@ -28,7 +28,7 @@ constexpr std::int64_t max_run = 1'000'000'000;
 
 struct Header {
   std::string game_version;
-  std::string front_end;  // window, terminal, headless or page
+  std::string front_end;  // window, terminal, headless or web (the page)
   std::string command;    // the game's argument text
 };
 

@@ -7,7 +7,7 @@
 namespace recording {
 namespace {
 
-constexpr std::string_view front_ends[] = {"window", "terminal", "headless", "page"};
+constexpr std::string_view front_ends[] = {"window", "terminal", "headless", "web"};
 
 Error fault(int line, const std::string& message) { return Error{line, message}; }
 

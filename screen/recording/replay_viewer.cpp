@@ -5,7 +5,6 @@
 #include <string>
 
 #include "screen/cells.h"
-#include "screen/game_time.h"
 #include "screen/keys.h"
 
 namespace replay_viewer {
@@ -33,12 +32,13 @@ struct Viewer {
 };
 
 Viewer viewer;
+Waits waits{};
 
-double replay_now() { return viewer.recorded_base + (game_time::seconds() - viewer.real_base) * viewer.speed; }
+double replay_now() { return viewer.recorded_base + (waits.now() - viewer.real_base) * viewer.speed; }
 
 void rebase(double recorded) {
   viewer.recorded_base = recorded;
-  viewer.real_base = game_time::seconds();
+  viewer.real_base = waits.now();
 }
 
 void change_speed(double factor) {
@@ -75,13 +75,14 @@ bool settle() {
     if (viewer.ending) return false;
     if (viewer.stepping && cells::version() != viewer.step_from) viewer.stepping = false;
     if (!viewer.paused || viewer.stepping) return true;
-    game_time::resting();
-    keys::wait();
+    waits.wait();
     take_keys();
   }
 }
 
 }  // namespace
+
+void set_waits(const Waits& given) { waits = given; }
 
 bool pace(double seconds) {
   if (!viewer.started) {
@@ -92,7 +93,7 @@ bool pace(double seconds) {
   while (!viewer.paused) {
     const double ahead = seconds - replay_now();
     if (ahead <= 0) break;
-    keys::wait_for(std::min(ahead / viewer.speed, longest_wait));
+    waits.wait_for(std::min(ahead / viewer.speed, longest_wait));
     if (!settle()) return false;
   }
   viewer.shown = seconds;
@@ -104,9 +105,12 @@ bool look() { return settle(); }
 
 void hold() {
   keys::clear();
-  game_time::resting();
-  keys::wait();
+  waits.wait();
   keys::pop();
 }
+
+double speed() { return viewer.speed; }
+
+bool paused() { return viewer.paused && !viewer.stepping; }
 
 }  // namespace replay_viewer

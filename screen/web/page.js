@@ -109,6 +109,7 @@ Module.page = (() => {
     ended.style.top = `${Math.min(below, room)}px`;
   }
 
+  const tools = document.getElementById('tools');
   const fullScreenButton = document.getElementById('full-screen');
   function toggleFullScreen() {
     if (document.fullscreenElement) {
@@ -123,13 +124,13 @@ Module.page = (() => {
     button.addEventListener('mousedown', event => event.preventDefault());
   }
   fullScreenButton.addEventListener('click', toggleFullScreen);
-  // The button fades out of the picture's way while the mouse rests, and
-  // comes back when it moves.
+  // The buttons fade out of the picture's way while the mouse rests, and
+  // come back when it moves.
   let buttonTimer = 0;
   function showButton() {
-    fullScreenButton.classList.remove('resting');
+    tools.classList.remove('resting');
     clearTimeout(buttonTimer);
-    buttonTimer = setTimeout(() => fullScreenButton.classList.add('resting'), 3000);
+    buttonTimer = setTimeout(() => tools.classList.add('resting'), 3000);
   }
   document.addEventListener('mousemove', showButton);
   showButton();
@@ -144,6 +145,116 @@ Module.page = (() => {
     }, {once: true});
   })();
   layOut();
+
+  // Recordings. Every game is recorded as it is played, and "Save
+  // recording" downloads what it holds so far. A recording chosen or
+  // dropped on the page is checked at once; a good one is kept for the tab
+  // while the page reloads to replay it from the start.
+  const maxRecordingBytes = 8 << 20;
+  const pendingKey = 'gulpquest-replay';
+  const saveButton = document.getElementById('save-recording');
+  const fileInput = document.getElementById('recording-file');
+  const notice = document.getElementById('notice');
+  const replayLine = document.getElementById('replay');
+  const endedText = document.getElementById('ended-text');
+  const startedAt = new Date();
+  let ready = false;
+  let replay = null; // {name, text} of the recording this page replays
+  try {
+    const stored = sessionStorage.getItem(pendingKey);
+    if (stored !== null) {
+      sessionStorage.removeItem(pendingKey);
+      replay = JSON.parse(stored);
+    }
+  } catch (error) {
+    replay = null;
+  }
+  saveButton.hidden = replay !== null;
+  Module.onRuntimeInitialized = () => {
+    ready = true;
+  };
+
+  const twoDigits = number => String(number).padStart(2, '0');
+  function recordingName(at) {
+    return `gulpquest-${at.getFullYear()}${twoDigits(at.getMonth() + 1)}${twoDigits(at.getDate())}-` +
+        `${twoDigits(at.getHours())}${twoDigits(at.getMinutes())}${twoDigits(at.getSeconds())}.rec`;
+  }
+
+  function saveRecording() {
+    if (!ready) return;
+    const at = Module._web_recording_text();
+    const bytes = HEAPU8.slice(at, at + Module._web_recording_size());
+    const url = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = recordingName(startedAt);
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  function showNotice(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+  }
+  function hideNotice() {
+    notice.hidden = true;
+  }
+
+  async function watch(file) {
+    if (!ready) return;
+    if (file.size > maxRecordingBytes) {
+      showNotice(`${file.name}: larger than 8 MB, more than any recording`);
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      showNotice(`${file.name}: the file cannot be read`);
+      return;
+    }
+    HEAPU8.set(bytes, Module._web_recording_buffer(bytes.length));
+    const wrong = UTF8ToString(Module._web_recording_check());
+    if (wrong) {
+      showNotice(`${file.name}: ${wrong}`);
+      return;
+    }
+    // A good recording is plain ASCII.
+    const text = new TextDecoder('ascii').decode(bytes);
+    try {
+      sessionStorage.setItem(pendingKey, JSON.stringify({name: file.name, text}));
+    } catch (error) {
+      showNotice(`${file.name}: too large for this browser to keep while the page reloads to replay it`);
+      return;
+    }
+    location.reload();
+  }
+
+  saveButton.addEventListener('click', saveRecording);
+  document.getElementById('open-recording').addEventListener('click', () => fileInput.click());
+  fileInput.addEventListener('change', () => {
+    const file = fileInput.files[0];
+    fileInput.value = '';
+    if (file) watch(file);
+  });
+  addEventListener('dragover', event => {
+    if (!event.dataTransfer || !event.dataTransfer.types.includes('Files')) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  addEventListener('drop', event => {
+    if (!event.dataTransfer || event.dataTransfer.files.length === 0) return;
+    event.preventDefault();
+    watch(event.dataTransfer.files[0]);
+  });
+  addEventListener('keydown', hideNotice, true);
+  addEventListener('mousedown', hideNotice, true);
+
+  function speedText(speed) {
+    return speed >= 1 ? `${speed}\u00D7` : `1/${Math.round(1 / speed)}\u00D7`;
+  }
 
   // A page opened straight from the disk cannot fetch its game.wasm, and
   // the game may fail to start in other ways: say so where the ended line
@@ -196,9 +307,27 @@ Module.page = (() => {
     hidePointer() {
       canvas.style.cursor = 'none';
     },
-    showEnded() {
+    showEnded(message) {
+      endedText.textContent = message || 'The game has ended.';
+      replayLine.hidden = true;
       ended.hidden = false;
       placeEndedLine();
+    },
+    showReplay(speed, paused) {
+      replayLine.textContent = `Replay of ${replay.name}: ${paused ? 'paused' : speedText(speed)}. ` +
+          'Space pauses, + and - change the speed, . steps while paused, Escape ends.';
+      replayLine.hidden = false;
+    },
+    showReplayEnd(note) {
+      replayLine.textContent = `${note || 'The recording ends here.'} Press a key.`;
+      replayLine.hidden = false;
+    },
+    showNotice,
+    replaySize: () => (replay ? replay.text.length : -1),
+    copyReplay(into) {
+      const text = replay.text;
+      for (let i = 0; i < text.length; ++i) HEAPU8[into + i] = text.charCodeAt(i);
+      replay.text = '';
     },
     restart() {
       location.reload();

@@ -13,7 +13,12 @@ EM_JS(double, web_page_now, (), { return Math.floor(performance.timeOrigin + per
 EM_JS(void, web_page_toggle_full_screen, (), { Module.page.toggleFullScreen(); });
 EM_JS(void, web_page_toggle_shape, (), { Module.page.toggleShape(); });
 EM_JS(void, web_page_hide_pointer, (), { Module.page.hidePointer(); });
-EM_JS(void, web_page_show_ended, (), { Module.page.showEnded(); });
+EM_JS(void, web_page_show_ended, (const char* message), { Module.page.showEnded(UTF8ToString(message)); });
+EM_JS(void, web_page_show_replay, (double speed, int paused), { Module.page.showReplay(speed, paused); });
+EM_JS(void, web_page_show_replay_end, (const char* note), { Module.page.showReplayEnd(UTF8ToString(note)); });
+EM_JS(void, web_page_show_notice, (const char* text), { Module.page.showNotice(UTF8ToString(text)); });
+EM_JS(int, web_page_replay_size, (), { return Module.page.replaySize(); });
+EM_JS(void, web_page_copy_replay, (char* into), { Module.page.copyReplay(into); });
 EM_JS(void, web_page_restart, (), { Module.page.restart(); });
 
 namespace web_page {
@@ -35,7 +40,18 @@ double now_milliseconds() { return web_page_now(); }
 void toggle_full_screen() { web_page_toggle_full_screen(); }
 void toggle_shape() { web_page_toggle_shape(); }
 void hide_pointer() { web_page_hide_pointer(); }
-void show_ended() { web_page_show_ended(); }
+void show_ended(const std::string& message) { web_page_show_ended(message.c_str()); }
+void show_replay(double speed, bool paused) { web_page_show_replay(speed, paused ? 1 : 0); }
+void show_replay_end(const std::string& note) { web_page_show_replay_end(note.c_str()); }
+void show_notice(const std::string& text) { web_page_show_notice(text.c_str()); }
+
+bool take_replay(std::string& text) {
+  const int size = web_page_replay_size();
+  if (size < 0) return false;
+  text.assign(static_cast<std::size_t>(size), '\0');
+  web_page_copy_replay(text.data());
+  return true;
+}
 void restart() { web_page_restart(); }
 
 }  // namespace web_page

@@ -26,8 +26,22 @@ void toggle_full_screen();
 void toggle_shape();
 void hide_pointer();
 
-// The game has ended: the page says so and offers to start again.
-void show_ended();
+// The game or its replay has ended: the page says so ("" for the game's
+// own words) and offers to start again.
+void show_ended(const std::string& message = "");
 void restart();
+
+// A replay: the viewer's speed and whether it is paused, for the page to
+// show; its end, where the last screen waits for a key (with a note, or "").
+void show_replay(double speed, bool paused);
+void show_replay_end(const std::string& note);
+
+// Something the player should know (a recording the page cannot replay),
+// shown on the page until the next key or click.
+void show_notice(const std::string& text);
+
+// The recording the page was reloaded to replay: true with its text, or
+// false when there is none.
+bool take_replay(std::string& text);
 
 }  // namespace web_page

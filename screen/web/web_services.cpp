@@ -5,6 +5,8 @@
 #include <string>
 
 #include "screen/keys.h"
+#include "screen/recording/recording_session.h"
+#include "screen/recording/replay_session.h"
 #include "screen/screen.h"
 #include "screen/web/web_page.h"
 
@@ -26,14 +28,32 @@ void rest(double target, bool keys_wake) {
 
 }  // namespace
 
-std::string read_key() { return keys::pop(); }
+// A replay answers for the keyboard and the clock; a recording notes what
+// they said.
+std::string read_key() {
+  if (replay_session::active()) return replay_session::key();
+  return recording_session::key(keys::pop());
+}
 
 void wait_key() {
+  if (replay_session::active()) return replay_session::waited();
+  recording_session::waiting();
   while (!keys::waiting()) web_page::rest(-1, true);
 }
 
-void rest_until(double seconds) { rest(first_millisecond_past(seconds), true); }
+void rest_until(double seconds) {
+  if (replay_session::active()) return replay_session::rest(seconds);
+  recording_session::rest(seconds);
+  rest(first_millisecond_past(seconds), true);
+}
 
-void pause_until(double seconds) { rest(first_millisecond_past(seconds), false); }
+void pause_until(double seconds) {
+  if (replay_session::active()) return replay_session::rest(seconds);
+  recording_session::rest(seconds);
+  rest(first_millisecond_past(seconds), false);
+}
 
-double clock_seconds() { return web_page::now_milliseconds() / 1000.0; }
+double clock_seconds() {
+  if (replay_session::active()) return replay_session::clock();
+  return recording_session::clock(web_page::now_milliseconds() / 1000.0);
+}

@@ -1,0 +1,46 @@
+#include "screen/web/web_recording.h"
+
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "screen/recording/recording_format.h"
+#include "screen/recording/recording_session.h"
+#include "screen/screen.h"
+
+#ifndef GULPQUEST_VERSION
+#define GULPQUEST_VERSION "unknown"
+#endif
+
+namespace {
+
+std::string recorded;
+
+// A recording no reader would take stops growing: what it holds still
+// replays, cut off there.
+bool keep(const std::string& lines) {
+  if (recorded.size() + lines.size() > recording::max_file_bytes) return false;
+  recorded += lines;
+  return true;
+}
+
+}  // namespace
+
+namespace web_recording {
+
+void start() {
+  recording_session::Sink sink;
+  sink.write = keep;
+  recording_session::start(recording::Header{GULPQUEST_VERSION, "web", argument_text()}, sink);
+}
+
+void end(int code) { recording_session::end(code); }
+
+}  // namespace web_recording
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_recording_text() {
+  recording_session::write_from_elsewhere();
+  return recorded.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int web_recording_size() { return static_cast<int>(recorded.size()); }
