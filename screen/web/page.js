@@ -25,7 +25,7 @@ Module.page = (() => {
   let placement = null;
   let wake = null;
   const counts = {presents: 0, firstPresentAt: 0, lastPresentAt: 0, wakes: 0, keys: 0};
-  // The newest keys sent to the game, for the page's tests.
+  // The newest keys sent to the game and when, for the page's tests.
   const sentKeys = [];
 
   // (emscripten's optimizer here drops destructuring: no `const {a} = b`.)
@@ -169,6 +169,7 @@ Module.page = (() => {
   } catch (error) {
     replay = null;
   }
+  if (replay && (typeof replay.name !== 'string' || typeof replay.text !== 'string')) replay = null;
   saveButton.hidden = replay !== null;
   Module.onRuntimeInitialized = () => {
     ready = true;
@@ -290,7 +291,7 @@ Module.page = (() => {
     },
     keyArrived(first, second) {
       ++counts.keys;
-      sentKeys.push(String.fromCharCode(first) + (second ? String.fromCharCode(second) : ''));
+      sentKeys.push({key: String.fromCharCode(first) + (second ? String.fromCharCode(second) : ''), at: performance.now()});
       if (sentKeys.length > 100) sentKeys.shift();
       if (wake) wake();
     },
@@ -336,7 +337,8 @@ Module.page = (() => {
     // every change yet, and what the screen holds as text.
     counts,
     presented: () => !frameRequested,
-    sentKeys: () => sentKeys.slice(),
+    sentKeys: () => sentKeys.map(sent => sent.key),
+    sentKeyTimes: () => sentKeys.map(sent => sent.at),
     shape: () => (tall ? '4:3' : 'square'),
     rowText(row) {
       const at = Module._web_row_codes(row);

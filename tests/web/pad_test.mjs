@@ -75,11 +75,13 @@ test('gamepads play the page in Chromium', async t => {
   const {page, problems} = await open(browser, server.url, undefined, standInPads);
   const stub = (name, ...args) => page.evaluate((name, args) => padStub[name](...args), name, args);
   const keyCount = () => page.evaluate(() => Module.page.counts.keys);
-  // The keys sent to the game since the count was `from`.
-  const keysSince = from => page.evaluate(from => {
-    const log = Module.page.sentKeys();
+  // The keys sent to the game since the count was `from`, or when they
+  // were sent, in the page's milliseconds.
+  const since = (from, what) => page.evaluate((from, what) => {
+    const log = Module.page[what]();
     return log.slice(Math.max(0, log.length - (Module.page.counts.keys - from)));
-  }, from);
+  }, from, what);
+  const keysSince = from => since(from, 'sentKeys');
   // Waits until the page has read the pads twice since now.
   const polled = () => page.evaluate(() => new Promise(resolve => {
     const reads = padStub.reads;
@@ -148,15 +150,17 @@ test('gamepads play the page in Chromium', async t => {
     for (const hold of [{kind: 'button', index: 15, key: right}, {kind: 'axis', index: 1, key: down}]) {
       const from = await keyCount();
       if (hold.kind === 'button') await button(0, hold.index, 1); else await axis(0, hold.index, 1);
-      const start = Date.now();
-      await sleep(500);
-      assert.deepEqual(await keysSince(from), [hold.key], `${hold.kind} ${hold.index} repeated before 660 ms`);
-      await sleep(1660 - (Date.now() - start));
-      const held = await keysSince(from);
+      await sleep(1700);
       if (hold.kind === 'button') await button(0, hold.index, 0); else await axis(0, hold.index, 0);
-      // One second of repeats at 25 a second, give or take a frame or two.
-      assert.ok(held.length >= 1 + 22 && held.length <= 1 + 27, `${held.length} keys in 1.66 s`);
+      const held = await keysSince(from);
+      const times = await since(from, 'sentKeyTimes');
+      assert.ok(held.length >= 10, `${held.length} keys in 1.7 s`);
       assert.ok(held.every(key => key === hold.key), JSON.stringify(held));
+      // Repeats are sent at animation frames, up to one frame after they are due.
+      const delay = times[1] - times[0];
+      assert.ok(delay >= 655 && delay <= 660 + 50, `the first repeat came ${delay} ms after the press`);
+      const interval = (times.at(-1) - times[1]) / (times.length - 2);
+      assert.ok(interval >= 38 && interval <= 50, `repeats came every ${interval} ms`);
       const after = await keyCount();
       await sleep(300);
       assert.equal(await keyCount(), after, 'the direction still repeats once let go');
