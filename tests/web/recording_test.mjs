@@ -57,6 +57,23 @@ function drop(page, name, text) {
   }, name, text);
 }
 
+// Brings up the quit question, which holds the game still, wherever a
+// monster's catch may have left the game.
+async function askQuit(page) {
+  for (let tries = 0; tries < 40; ++tries) {
+    if ((await rowText(page, 25)).includes('Are you sure? (Y/N)')) return;
+    if ((await rowText(page, 8)).includes('Go back for more? (Y/N)')) {
+      await page.keyboard.press('KeyY');
+    } else if ((await rowText(page, 25)).includes('(Press any key to begin)')) {
+      await page.keyboard.press('Enter');
+    } else if ((await rowText(page, 25)).trim() === '') {
+      await page.keyboard.press('Escape');
+    }
+    await sleep(250);
+  }
+  assert.fail(`the quit question never came; row 25 shows ${JSON.stringify(await rowText(page, 25))}`);
+}
+
 const replayLine = page => page.$eval('#replay', line => (line.hidden ? '' : line.textContent));
 
 async function waitForReplayLine(page, pattern) {
@@ -97,8 +114,7 @@ test('the page records its games and replays recordings', async t => {
           await sleep(250);
         }
         // The quit question holds the game still while it is saved.
-        await page.keyboard.press('Escape');
-        await waitForRow(page, 25, text => text.includes('Are you sure? (Y/N)'), 'the quit question');
+        await askQuit(page);
         await page.click('#save-recording');
         saved = await downloaded(downloads);
         assert.match(basename(saved), /^gulpquest-\d{8}-\d{6}\.rec$/);
@@ -160,8 +176,11 @@ test('the page records its games and replays recordings', async t => {
     await page.keyboard.press('Space');
     await waitForReplayLine(page, /: paused\./);
     const paused = await screenText(page);
+    const counts = () => page.evaluate(() => ({wakes: Module.page.counts.wakes, presents: Module.page.counts.presents}));
+    const before = await counts();
     await sleep(1500);  // the recorded title waits less than this for its key
     assert.equal(await screenText(page), paused, 'the screen changed while paused');
+    assert.deepEqual(await counts(), before, 'the page did not rest while paused');
     await page.keyboard.press('Period');
     await page.waitForFunction(() => Module.page.rowText(25).includes('(Press any key to begin)'), {timeout: 5000});
     await waitForReplayLine(page, /: paused\./);
