@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "screen/pad_keys.h"
+
 namespace web_pad_mapping {
 namespace {
 
@@ -22,18 +24,12 @@ constexpr int dpad_right = 15;
 // The stick's axes as sources of a held direction, apart from the buttons.
 constexpr int stick_source = 100;
 
-// A stick or a trigger counts as pushed from half way and as let go below
-// three eighths, so one resting near half way does not chatter.
-constexpr double pushed = 0.5;
-constexpr double let_go_below = 0.375;
-
-const std::string up = "\xFFH";
-const std::string down = "\xFFP";
-const std::string left = "\xFFK";
-const std::string right = "\xFFM";
-const std::string harmless = " ";
-
-bool held_past(bool was_held, double distance) { return distance >= (was_held ? let_go_below : pushed); }
+using pad_keys::down;
+using pad_keys::harmless;
+using pad_keys::held_past;
+using pad_keys::left;
+using pad_keys::right;
+using pad_keys::up;
 
 bool is_direction(int button) { return button >= dpad_up && button <= dpad_right; }
 
@@ -59,13 +55,13 @@ std::string button_key(int button) {
     case dpad_right:
       return right;
     case south:
-      return "B";  // the bomb
+      return pad_keys::bomb;
     case north:
-      return "Y";
+      return pad_keys::yes;
     case east:
-      return "N";
+      return pad_keys::no;
     case start:
-      return "\x1B";
+      return pad_keys::escape;
     case back:
       return "";
     default:

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "screen/pad_keys.h"
+
 namespace web_pad_mapping {
 
-// A held direction repeats as the desktop repeats a held key by default
-// (the X server's 660 ms, then 25 a second).
-constexpr double repeat_delay_ms = 660;
-constexpr double repeat_interval_ms = 1000.0 / 25;
+// A held direction repeats as the desktop repeats a held key by default.
+constexpr double repeat_delay_ms = pad_keys::repeat_delay_ms;
+constexpr double repeat_interval_ms = pad_keys::repeat_interval_ms;
 
 // One pad's controls at one moment, by the standard layout's indices.
 struct Reading {

@@ -2,6 +2,8 @@
 // controller repeats the same way as a held arrow key.
 #pragma once
 
+#include "screen/pad_keys.h"
+
 namespace sdl_key_repeat {
 
 struct Repeat {
@@ -11,7 +13,7 @@ struct Repeat {
 };
 
 // The X server's own defaults: 660 ms, then 25 a second.
-constexpr Repeat x_defaults{true, 660, 40};
+constexpr Repeat x_defaults{true, pad_keys::repeat_delay_ms, pad_keys::repeat_interval_ms};
 
 // Main thread, once SDL's video is up: the X server's settings when the
 // window is on X (asked once, the first time), else X's defaults.

@@ -1,21 +1,19 @@
 #include "screen/window/sdl_pad_mapping.h"
 
+#include "screen/pad_keys.h"
+
 namespace sdl_pad_mapping {
 namespace {
 
-// An axis runs from -32768 to 32767.
-constexpr int pushed = 16384;
-constexpr int let_go = 12288;
+using pad_keys::down;
+using pad_keys::harmless;
+using pad_keys::left;
+using pad_keys::right;
+using pad_keys::up;
 
-const std::string up = "\xFFH";
-const std::string down = "\xFFP";
-const std::string left = "\xFFK";
-const std::string right = "\xFFM";
-const std::string harmless = " ";
-
-// Far enough from rest: past `pushed` while let go, still past `let_go`
-// while pushed.
-bool held_past(bool was_held, int distance) { return distance >= (was_held ? let_go : pushed); }
+// An axis runs from -32768 to 32767: its distance from rest as a share of
+// its travel.
+bool held_past(bool was_held, int distance) { return pad_keys::held_past(was_held, distance / 32768.0); }
 
 }  // namespace
 
@@ -30,13 +28,13 @@ std::string button_key(SDL_GameControllerButton button) {
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
       return right;
     case SDL_CONTROLLER_BUTTON_A:
-      return "B";  // the bomb
+      return pad_keys::bomb;
     case SDL_CONTROLLER_BUTTON_Y:
-      return "Y";
+      return pad_keys::yes;
     case SDL_CONTROLLER_BUTTON_B:
-      return "N";
+      return pad_keys::no;
     case SDL_CONTROLLER_BUTTON_START:
-      return "\x1B";
+      return pad_keys::escape;
     case SDL_CONTROLLER_BUTTON_BACK:
     case SDL_CONTROLLER_BUTTON_INVALID:
       return "";
