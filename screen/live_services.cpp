@@ -1,7 +1,7 @@
-// The services that are the same wherever a real keyboard and clock stand
-// behind the screen (the window and the terminal): keys from the shared
-// queue, time from the system's steady clock. Every wait sleeps on the key
-// queue until a key comes or its deadline passes: nothing polls.
+// The keyboard and the clock of the window and the terminal: keys from the
+// shared queue, time from the system's steady clock less the time held.
+// Every wait sleeps on the key queue until a key comes or its deadline
+// passes: nothing polls.
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -12,9 +12,7 @@
 
 #include "screen/game_time.h"
 #include "screen/keys.h"
-#include "screen/recording/recording_session.h"
-#include "screen/recording/replay_session.h"
-#include "screen/screen.h"
+#include "screen/recording/recorded_services.h"
 
 namespace {
 
@@ -87,37 +85,15 @@ void game_time::hold(bool held) {
 
 double game_time::seconds() { return static_cast<double>(game_milliseconds()) / 1000.0; }
 
-// A replay answers for the keyboard and the clock; a recording notes what
-// they said.
-std::string read_key() {
-  if (replay_session::active()) return replay_session::key();
-  return recording_session::key(keys::pop());
-}
-
 void game_time::set_rest_hook(void (*hook)()) { rest_hook = hook; }
 
 void game_time::resting() { beginning_to_rest(); }
 
-void wait_key() {
-  if (replay_session::active()) return replay_session::waited();
+double live::clock_seconds() { return game_time::seconds(); }
+
+void live::wait_key() {
   beginning_to_rest();
-  recording_session::waiting();
   keys::wait();
 }
 
-void rest_until(double seconds) {
-  if (replay_session::active()) return replay_session::rest(seconds);
-  recording_session::rest(seconds);
-  rest(first_millisecond_past(seconds), true);
-}
-
-void pause_until(double seconds) {
-  if (replay_session::active()) return replay_session::rest(seconds);
-  recording_session::rest(seconds);
-  rest(first_millisecond_past(seconds), false);
-}
-
-double clock_seconds() {
-  if (replay_session::active()) return replay_session::clock();
-  return recording_session::clock(static_cast<double>(game_milliseconds()) / 1000.0);
-}
+void live::rest(double seconds, bool keys_wake) { ::rest(first_millisecond_past(seconds), keys_wake); }

@@ -2,12 +2,9 @@
 // every wait hands the thread back to the browser until a key comes or a
 // timer falls due: nothing polls, and the tab rests.
 #include <cmath>
-#include <string>
 
 #include "screen/keys.h"
-#include "screen/recording/recording_session.h"
-#include "screen/recording/replay_session.h"
-#include "screen/screen.h"
+#include "screen/recording/recorded_services.h"
 #include "screen/web/web_page.h"
 
 namespace {
@@ -28,32 +25,10 @@ void rest(double target, bool keys_wake) {
 
 }  // namespace
 
-// A replay answers for the keyboard and the clock; a recording notes what
-// they said.
-std::string read_key() {
-  if (replay_session::active()) return replay_session::key();
-  return recording_session::key(keys::pop());
-}
+double live::clock_seconds() { return web_page::now_milliseconds() / 1000.0; }
 
-void wait_key() {
-  if (replay_session::active()) return replay_session::waited();
-  recording_session::waiting();
+void live::wait_key() {
   while (!keys::waiting()) web_page::rest(-1, true);
 }
 
-void rest_until(double seconds) {
-  if (replay_session::active()) return replay_session::rest(seconds);
-  recording_session::rest(seconds);
-  rest(first_millisecond_past(seconds), true);
-}
-
-void pause_until(double seconds) {
-  if (replay_session::active()) return replay_session::rest(seconds);
-  recording_session::rest(seconds);
-  rest(first_millisecond_past(seconds), false);
-}
-
-double clock_seconds() {
-  if (replay_session::active()) return replay_session::clock();
-  return recording_session::clock(web_page::now_milliseconds() / 1000.0);
-}
+void live::rest(double seconds, bool keys_wake) { ::rest(first_millisecond_past(seconds), keys_wake); }
