@@ -11,6 +11,7 @@
 #include "screen/recording/live_recording.h"
 #include "screen/recording/recording_options.h"
 #include "screen/screen.h"
+#include "screen/start_failure.h"
 #include "screen/terminal/terminal_front_end.h"
 #include "screen/window/sdl_front_end.h"
 
@@ -22,7 +23,7 @@ FrontEnd the_choice = FrontEnd::window;
 bool in_a_terminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
 int refuse(const std::string& why) {
-  std::fprintf(stderr, "gulpquest: %s\n", why.c_str());
+  report_start_failure("gulpquest: " + why);
   return 1;
 }
 

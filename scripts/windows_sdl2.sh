@@ -15,8 +15,9 @@ version=$(dpkg-query -W -f='${Version}' libsdl2-dev 2>/dev/null) || {
   echo "windows_sdl2: libsdl2-dev is not installed (scripts/deps.sh installs it)" >&2
   exit 1
 }
-prefix=$root/build/windows-sdl2/$version
-if [[ -f $prefix/bin/SDL2.dll && -f $prefix/lib/cmake/SDL2/SDL2Config.cmake ]]; then
+prefix=$root/build/windows-sdl2
+if [[ -f $prefix/bin/SDL2.dll && -f $prefix/lib/cmake/SDL2/SDL2Config.cmake &&
+  $(cat "$prefix/VERSION" 2>/dev/null) == "$version" ]]; then
   echo "SDL2 $version for Windows: $prefix (cached)"
   exit 0
 fi
@@ -87,6 +88,7 @@ cmake --build "$work/build" -j "${GULPQUEST_JOBS:-$(nproc)}" >"$work/build.txt" 
   { tail -n 40 "$work/build.txt" >&2; exit 1; }
 rm -rf "$prefix.partial"
 cmake --install "$work/build" --strip >/dev/null
+echo "$version" >"$prefix.partial/VERSION"
 rm -rf "$prefix"
 mv "$prefix.partial" "$prefix"
 echo "SDL2 $version for Windows: $prefix"

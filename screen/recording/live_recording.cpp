@@ -16,6 +16,7 @@
 #include "screen/recording/replay_session.h"
 #include "screen/recording/replay_viewer.h"
 #include "screen/screen.h"
+#include "screen/start_failure.h"
 
 #ifndef GULPQUEST_VERSION
 #define GULPQUEST_VERSION "unknown"
@@ -95,7 +96,7 @@ bool prepare(const recording_options::Options& options) {
     record_path = options.record;
     const std::string why = recording_file::create(record_path, options.force);
     if (!why.empty()) {
-      std::fprintf(stderr, "gulpquest: cannot record to %s: %s\n", record_path.c_str(), why.c_str());
+      report_start_failure("gulpquest: cannot record to " + record_path + ": " + why);
       return false;
     }
   }
@@ -103,12 +104,12 @@ bool prepare(const recording_options::Options& options) {
     replay_path = options.replay;
     const std::string why = recording_file::read(replay_path, recording::max_file_bytes, replay_text);
     if (!why.empty()) {
-      std::fprintf(stderr, "gulpquest: cannot replay %s: %s\n", replay_path.c_str(), why.c_str());
+      report_start_failure("gulpquest: cannot replay " + replay_path + ": " + why);
       return false;
     }
     const auto checked = recording::check(replay_text);
     if (const auto* error = std::get_if<recording::Error>(&checked)) {
-      std::fprintf(stderr, "gulpquest: %s: %s\n", replay_path.c_str(), recording::describe(*error).c_str());
+      report_start_failure("gulpquest: " + replay_path + ": " + recording::describe(*error));
       return false;
     }
   }
