@@ -1,7 +1,5 @@
 // The recording files on Windows: the same bytes as on Linux (binary mode,
 // so a line ends in "\n" alone and a recording replays on either system).
-#include "screen/recording/recording_file.h"
-
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "screen/recording/recording_file.h"
 
 namespace recording_file {
 namespace {

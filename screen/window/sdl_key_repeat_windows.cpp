@@ -1,9 +1,9 @@
 // Windows' keyboard settings (Control Panel, Keyboard): a delay of 0 to 3,
 // a quarter of a second each from 250 ms, and a speed of 0 to 31, from about
 // 2.5 to about 30 repeats a second.
-#include "screen/window/sdl_key_repeat.h"
-
 #include <windows.h>
+
+#include "screen/window/sdl_key_repeat.h"
 
 namespace sdl_key_repeat {
 namespace {
