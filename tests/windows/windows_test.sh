@@ -275,7 +275,8 @@ case_linux_recording() {
 }
 
 # The zip: one folder with what a player needs, and a program that needs no
-# DLL but Windows' own and SDL2.dll beside it.
+# DLL but Windows' own and SDL2.dll beside it, and carries its icon (seven
+# sizes), its manifest and its version.
 case_package() {
   local folder listing
   folder=$(basename "$zip" .zip)
@@ -287,7 +288,14 @@ $folder/docs/FONT-ATTRIBUTION.md $folder/docs/SDL2-LICENSE.txt $folder/gulpquest
   dlls=$(x86_64-w64-mingw32-objdump -p "$game_dir/gulpquest.exe" | awk '/DLL Name:/ { print tolower($3) }' | sort |
     tr '\n' ' ')
   [[ $dlls == "advapi32.dll kernel32.dll msvcrt.dll sdl2.dll user32.dll " ]] ||
-    fail "gulpquest.exe needs these DLLs: $dlls"
+    fail "gulpquest.exe needs these DLLs: $dlls" || return 1
+  x86_64-w64-mingw32-windres -i "$game_dir/gulpquest.exe" -O rc >"$work/resources.txt" 2>&1 ||
+    fail "windres cannot read the resources of gulpquest.exe" || return 1
+  (($(sed -n '/Type: group icon/,/^END/p' "$work/resources.txt" | grep -c 'Element no') == 7)) ||
+    fail "gulpquest.exe has no icon of seven sizes" || return 1
+  grep -q '/\* Type: 24' "$work/resources.txt" || fail "gulpquest.exe has no manifest" || return 1
+  grep -q "VALUE \"ProductVersion\", \"$version\"" "$work/resources.txt" ||
+    fail "gulpquest.exe does not carry version $version"
 }
 
 all_cases=(package console no_terminal play_and_record quit linux_recording)
