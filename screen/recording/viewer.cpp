@@ -89,11 +89,15 @@ bool settle() {
 
 void start() { viewer = Viewer{}; }
 
+void reading(double seconds) {
+  if (viewer.started) return;
+  viewer.started = true;
+  viewer.shown = seconds;
+  rebase(seconds);
+}
+
 bool pace(double seconds) {
-  if (!viewer.started) {
-    viewer.started = true;
-    rebase(seconds);
-  }
+  reading(seconds);
   if (!settle()) return false;
   while (!viewer.paused) {
     const double ahead = seconds - replay_now();
@@ -108,7 +112,8 @@ bool pace(double seconds) {
 
 bool look(const std::string& key) {
   if (!key.empty()) take(key);
-  return settle();
+  take_keys();
+  return !viewer.ending;
 }
 
 void hold() {
