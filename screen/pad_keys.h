@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "screen/keys.h"
+
 namespace pad_keys {
 
 // The D-pad and the left stick.
-inline const std::string up = "\xFFH";
-inline const std::string down = "\xFFP";
-inline const std::string left = "\xFFK";
-inline const std::string right = "\xFFM";
+inline const std::string up = keys::named_key(keys::named::up);
+inline const std::string down = keys::named_key(keys::named::down);
+inline const std::string left = keys::named_key(keys::named::left);
+inline const std::string right = keys::named_key(keys::named::right);
 
 // The face buttons and Start.
 inline const std::string bomb = "B";       // south: A, Cross
