@@ -5,16 +5,30 @@
 #include "screen/terminal/terminal_front_end.h"
 
 namespace terminal_front_end {
+namespace {
 
 bool start(std::string& why) {
   why = "this build has no terminal front end";
   return false;
 }
 
-// Never reached: start() never succeeds.
-void run(void (*)()) { std::abort(); }
-void open_screen(bool) {}
-void hide_pointer() {}
-void end_program(int code) { std::exit(code); }
+// The rest is never reached: start() never succeeds.
+[[noreturn]] void unreachable() { std::abort(); }
+
+}  // namespace
+
+const FrontEnd front_end{
+    "terminal",
+    start,
+    [](void (*)()) { unreachable(); },
+    [](bool) { unreachable(); },
+    [] { unreachable(); },
+    [] { unreachable(); },
+    []() -> std::string { unreachable(); },
+    []() -> double { unreachable(); },
+    [](double, bool) { unreachable(); },
+    [](int) { unreachable(); },
+    [](const ReplayEnding&) { unreachable(); },
+};
 
 }  // namespace terminal_front_end

@@ -22,6 +22,7 @@ if [[ -f $prefix/bin/SDL2.dll && -f $prefix/lib/cmake/SDL2/SDL2Config.cmake &&
   exit 0
 fi
 
+mkdir -p "$root/build"
 work=$(mktemp -d "$root/build/windows-sdl2-work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/parts" "$work/source"

@@ -13,9 +13,9 @@ Repeat ask_windows() {
   DWORD speed = 0;
   if (!SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0) ||
       !SystemParametersInfoW(SPI_GETKEYBOARDSPEED, 0, &speed, 0))
-    return x_defaults;
+    return pad_keys::default_repeat;
   const double per_second = 2.5 + 27.5 * static_cast<double>(speed) / 31.0;
-  return Repeat{true, 250 * (delay + 1), static_cast<int>(1000.0 / per_second + 0.5)};
+  return Repeat{true, 250.0 * (delay + 1), 1000.0 / per_second};
 }
 
 }  // namespace
