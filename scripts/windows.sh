@@ -18,4 +18,5 @@ cmake --build --preset windows -j "$jobs"
 zip=$(ls build/windows/gulpquest-*-windows-x64.zip)
 echo "$zip: $(stat -c %s "$zip") bytes"
 [[ ${1:-} == --no-test ]] && exit 0
-bash tests/windows/windows_test.sh "$zip" build/ci/tools
+# A failing case leaves what it saw in build/windows/windows_test_CASE/.
+(cd build/windows && bash ../../tests/windows/windows_test.sh "../../$zip" ../ci/tools)

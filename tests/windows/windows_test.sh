@@ -136,10 +136,12 @@ message_row_shows() {
 
 expect_shot() { "$shot" --scale 3 --keys "${2:-}" "$work/$1.png" >/dev/null 2>&1 || fail "gulpquest-shot failed"; }
 
+# Keys go to the focused window, as a player's would. SDL may replace its
+# window as the renderer starts, so the window is looked for a while.
 press() {
   local id
+  eventually 5 window_open || { fail "no window to type into"; return 1; }
   id=$(window_id)
-  [[ -n $id ]] || { fail "no window to type into"; return 1; }
   x xdotool windowactivate --sync "$id" >/dev/null 2>&1
   x xdotool key --clearmodifiers "$@" || fail "xdotool could not press $*"
 }
