@@ -195,8 +195,8 @@ case_play_and_record() {
   from=$(hero_cell before) || fail "cannot find Pelto" || return 1
   [[ $from != none ]] || fail "Pelto is not on the screen" || return 1
   read -r column row <<<"$from"
-  # Towards the middle, so no wall is in the way; a monster may be, so the
-  # other ways are tried too.
+  # Each of the four ways in turn, until one moves him: a wall or a monster
+  # may stand in the way of one.
   for key in Right Left Down Up; do
     case $key in
       Right) to="$((column + 1)) $row" ;;
