@@ -194,7 +194,7 @@ TEST_P(NextReading, IsTheRecordingsNextClockReading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NextReading,
-                         ::testing::Values(Ahead{"a_wait_ended_by_a_key", "+5\n'a\n1\n+2000\n",
+                         ::testing::Values(Ahead{"a_wait_ended_by_a_key", "+5\n'a\n+2000\n1\n",
                                                  [](recording::Replay& r) {
                                                    r.clock();
                                                    r.waited();
