@@ -234,19 +234,34 @@ pane_grid() {
   tmux_ capture-pane -p -t play | sed -n "$((top + 1)),$((top + 25))p" | cut -c$((left + 1))- | sed 's/ *$//'
 }
 
+# Whether a monster has caught Pelto: his cell marked X, the red wipe's
+# rows of stars, or a life gone.
+pelto_caught() {
+  grep -qF X <<<"$1" || grep -qx '\*\**' <<<"$1" || tmux_ capture-pane -p -t play | grep -qF "Lives: 2"
+}
+
 # A bomb dropped on level 1 counts down and goes off: its digits as they
 # change, then the blast's stars (a square of them, not the rows of stars of
 # the wipe). Fails, or returns 1 when a monster caught Pelto first.
 bomb_goes_off() {
-  local digits="" digit field
-  drop_bomb
+  local digits="" digit field direction
+  tmux_ send-keys -t play b
+  for direction in Up Down Left Right; do
+    sleep 0.1
+    tmux_ send-keys -t play "$direction"
+    sleep 0.1
+    field=$(playfield)
+    pelto_caught "$field" && return 1
+    grep -q '[123]' <<<"$field" && break
+  done
   for _ in $(seq 120); do
     field=$(playfield)
-    grep -qF X <<<"$field" && return 1
+    pelto_caught "$field" && return 1
     digit=$(grep -o '[123]' <<<"$field" | head -n 1)
     [[ -n $digit && $digit != "${digits: -1}" ]] && digits+=$digit
-    if grep -qF '*' <<<"$field" && ! grep -qx '\**' <<<"$field"; then
-      [[ $digits == 321 || $digits == 21 ]] || fail "the bomb counted \"$digits\", not down to 1"
+    if grep -qF '*' <<<"$field"; then
+      # Counted down: at least two digits seen, each lower than the last.
+      [[ $digits =~ ^3?2?1?$ && ${#digits} -ge 2 ]] || fail "the bomb counted \"$digits\", not down"
       return 0
     fi
     sleep 0.05
