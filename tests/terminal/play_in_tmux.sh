@@ -234,6 +234,20 @@ pane_grid() {
   tmux_ capture-pane -p -t play | sed -n "$((top + 1)),$((top + 25))p" | cut -c$((left + 1))- | sed 's/ *$//'
 }
 
+# Escape until the quit question shows, waiting SECONDS each time. A monster
+# may have caught Pelto meanwhile: a level prompt then takes a key first.
+reach_the_question() {
+  local seconds=$1
+  for _ in 1 2 3 4 5; do
+    tmux_ send-keys -t play Escape
+    sleep "$seconds"
+    tmux_ capture-pane -p -t play | grep -qF "Are you sure? (Y/N)" && break
+    tmux_ send-keys -t play x
+    sleep 0.3
+  done
+  wait_for_text "Are you sure? (Y/N)"
+}
+
 # Whether a monster has caught Pelto: his cell marked X, the red wipe's
 # rows of stars, or a life gone.
 pelto_caught() {
@@ -309,14 +323,7 @@ play_with_stand_ins() {
     tmux_ send-keys -t play x
     wait_for_text "(Press any key to begin)"
   done
-  for _ in 1 2 3 4 5; do
-    tmux_ send-keys -t play Escape
-    sleep 0.5
-    tmux_ capture-pane -p -t play | grep -qF "Are you sure? (Y/N)" && break
-    tmux_ send-keys -t play x # Pelto was caught: the level waits for a key
-    sleep 0.3
-  done
-  wait_for_text "Are you sure? (Y/N)"
+  reach_the_question 0.5
   tmux_ send-keys -t play y
   expect_given_back 0
 }
@@ -346,14 +353,7 @@ record_in_locale() {
     tmux_ send-keys -t play "$key"
     sleep 0.25
   done
-  for _ in 1 2 3 4 5; do
-    tmux_ send-keys -t play Escape
-    sleep 1.5
-    tmux_ capture-pane -p -t play | grep -qF "Are you sure? (Y/N)" && break
-    tmux_ send-keys -t play x # Pelto was caught: the level waits for a key
-    sleep 0.3
-  done
-  wait_for_text "Are you sure? (Y/N)"
+  reach_the_question 1.5
   drawn_grid >"$work/$locale.drawn"
   kill -TERM "$(cat "$work/pid")"
   expect_status 143
@@ -416,16 +416,7 @@ case $play in
       tmux_ send-keys -t play "$key"
       sleep 0.25
     done
-    # A monster may have caught Pelto meanwhile: a level prompt then takes
-    # a key first.
-    for _ in 1 2 3 4 5; do
-      tmux_ send-keys -t play Escape
-      sleep 1.5
-      tmux_ capture-pane -p -t play | grep -qF "Are you sure? (Y/N)" && break
-      tmux_ send-keys -t play x
-      sleep 0.3
-    done
-    wait_for_text "Are you sure? (Y/N)"
+    reach_the_question 1.5
     pane_grid >"$work/recorded"
     kill -TERM "$(cat "$work/pid")"
     expect_status 143
