@@ -58,7 +58,7 @@ void take(const std::string& key) {
   } else if (key == "." && viewer.paused) {
     viewer.stepping = true;
     viewer.step_from = cells::version();
-  } else if (key == "\x1B" || key == "\xFFX") {
+  } else if (key == "\x1B" || key == keys::named_key(keys::named::close)) {
     viewer.ending = true;
   }
 }
