@@ -309,6 +309,12 @@ play_with_stand_ins() {
   grep -qF "$monster" <<<"$field" || fail "no monster \"$monster\" in the playfield"
   [[ -z $(sed "s/[ @%]//g; s/$monster//g" <<<"$field" | tr -d '\n') ]] ||
     fail "the playfield holds more than Pelto, food and monsters"
+  # In the glyphs' own colours: Pelto light green, food brown, monsters yellow.
+  local colours
+  colours=$(tmux_ capture-pane -p -e -t play)
+  grep -qF $'\e[92m@' <<<"$colours" || fail "Pelto is not light green"
+  grep -qF $'\e[33m%' <<<"$colours" || fail "the food is not brown"
+  grep -qF $'\e[93m'"$monster" <<<"$colours" || fail "the monsters are not yellow"
   local attempt
   for attempt in 1 2 3 4; do
     tmux_ send-keys -t play x
