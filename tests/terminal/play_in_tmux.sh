@@ -25,11 +25,12 @@
 #   c_locale       LC_ALL=C: the title, level 1 and a bomb with stand-ins and
 #                  the terminal's line drawing; Escape and Y: status 0
 #   lang_unset     the same with LANG and every LC_ variable unset
-#   across_locales games recorded with LC_ALL=C and in UTF-8, each replayed in
-#                  the other locale: the same cells, only shown otherwise
 #   latin1         the same in a Latin-1 locale made here with localedef and
 #                  shown through luit: what Latin-1 has (the monster's yen)
 #                  shows as itself; skipped (77) without localedef or luit
+#   across_locales games recorded with LC_ALL=C and in UTF-8 (REPLAY_SCREEN
+#                  a third argument), each replayed in the other locale: the
+#                  same cells, only shown otherwise
 # Exits 77 (skipped) when tmux is not installed.
 set -u
 play=$1
