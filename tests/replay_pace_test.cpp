@@ -69,13 +69,16 @@ Watched watch(double start, const std::function<void()>& source) {
 
 // The title for 2 s, the level's prompt for 1 s, a step, the quit question
 // for 1.5 s answered N, then again answered Y, and the farewell wipe.
+void type_game() {
+  const double t = headless::now();
+  const double times[] = {2.0, 3.0, 3.3, 3.8, 5.3, 5.8, 6.8};
+  const std::string keys[] = {"a", "a", headless::right(), headless::escape(), "n", headless::escape(), "y"};
+  for (int i = 0; i < 7; ++i) headless::type_at(t + times[i], keys[i]);
+}
+
 std::string recorded_game() {
-  std::string recording;
   watch(5000, [] {
-    const double t = headless::now();
-    const double times[] = {2.0, 3.0, 3.3, 3.8, 5.3, 5.8, 6.8};
-    const std::string keys[] = {"a", "a", headless::right(), headless::escape(), "n", headless::escape(), "y"};
-    for (int i = 0; i < 7; ++i) headless::type_at(t + times[i], keys[i]);
+    type_game();
     headless::record();
   });
   return headless::recorded();
@@ -86,12 +89,7 @@ constexpr double within = 0.05;
 
 TEST(ReplayPace, HoldsEveryScreenAsLongAsItWasPlayed) {
   const std::string recording = recorded_game();
-  const Watched played = watch(5000, [&] {
-    const double t = headless::now();
-    const double times[] = {2.0, 3.0, 3.3, 3.8, 5.3, 5.8, 6.8};
-    const std::string keys[] = {"a", "a", headless::right(), headless::escape(), "n", headless::escape(), "y"};
-    for (int i = 0; i < 7; ++i) headless::type_at(t + times[i], keys[i]);
-  });
+  const Watched played = watch(5000, type_game);
   const Watched replayed = watch(100, [&] { headless::replay(recording); });
   EXPECT_EQ(played.ending, "ended 0");
   EXPECT_EQ(replayed.ending, "ended 0");
