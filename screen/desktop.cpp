@@ -84,6 +84,9 @@ int play(const command_line::Options& options, std::string replay_text, void (*g
       begin_session(sdl_front_end::front_end, std::move(replay_text));
       sdl_front_end::front_end.run(game);
     }
+#ifdef GULPQUEST_NO_TERMINAL
+    return refuse(why);  // the window is this build's only front end
+#endif
     if (!in_a_terminal()) return refuse(why + ", and standard input and output are not a terminal");
     why += "; in the terminal: ";
   }
