@@ -71,7 +71,7 @@ Watched watch(double start, const std::function<void()>& source) {
 // for 1.5 s answered N, then again answered Y, and the farewell wipe.
 void type_game() {
   const double t = headless::now();
-  const double times[] = {2.0, 3.0, 3.3, 3.8, 5.3, 5.8, 6.8};
+  const double times[] = {2.0, 3.0, 3.3, 3.65, 5.3, 5.8, 6.8};
   const std::string keys[] = {"a", "a", headless::right(), headless::escape(), "n", headless::escape(), "y"};
   for (int i = 0; i < 7; ++i) headless::type_at(t + times[i], keys[i]);
 }

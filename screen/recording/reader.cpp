@@ -299,4 +299,13 @@ std::optional<double> Replay::next_reading() const {
   }
 }
 
+std::optional<Replay::Answer> Replay::cut_short() {
+  if (left_in_run_ > 0 || (step_.kind == StepKind::end && step_.line > 0)) return std::nullopt;
+  Reader ahead = reader_;
+  auto next = ahead.next();
+  const Step* step = std::get_if<Step>(&next);
+  if (step == nullptr || step->kind != StepKind::clock) return std::nullopt;
+  return clock();
+}
+
 }  // namespace recording

@@ -86,6 +86,12 @@ class Replay {
   // rests or waits.
   std::optional<double> next_reading() const;
 
+  // After a rest that keys may end: the moment a key ended it early, where
+  // the recording notes one (a clock step straight after the rest), taken
+  // as a reading. None where the rest ran to its deadline, or the
+  // recording is older than such notes.
+  std::optional<Answer> cut_short();
+
   int frame() const { return frames_; }  // key reads so far
   int line() const { return step_.line; }
 

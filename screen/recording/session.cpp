@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "screen/front_end.h"
+#include "screen/keys.h"
 #include "screen/recording/reader.h"
 #include "screen/recording/viewer.h"
 #include "screen/recording/writer.h"
@@ -142,6 +143,12 @@ double clock() {
 void rest(double deadline_seconds, bool keys_wake) {
   if (replayed) {
     replayed->rest(deadline_seconds);
+    if (keys_wake) {
+      if (const std::optional<recording::Replay::Answer> cut = replayed->cut_short()) {
+        settle(*cut);
+        return pace(cut->seconds);
+      }
+    }
     return pace_to_next_reading();
   }
   {
@@ -150,6 +157,13 @@ void rest(double deadline_seconds, bool keys_wake) {
   }
   shown().show();
   shown().rest(deadline_seconds, keys_wake);
+  // A key that ends a rest early is answered at once: its replay shows
+  // what the key brings at that moment, not at the rest's deadline.
+  if (keys_wake && keys::waiting() && recording()) {
+    const double now = shown().clock_seconds();
+    std::lock_guard guard(recorded.lock);
+    if (recorded.writer) recorded.writer->cut_short(now);
+  }
 }
 
 void wait_key() {

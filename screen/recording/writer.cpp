@@ -52,6 +52,10 @@ double Writer::clock(double seconds) {
 
 void Writer::rest(double deadline_seconds) { forecast_.rested(deadline_seconds); }
 
+void Writer::cut_short(double seconds) {
+  if (to_milliseconds(seconds) != forecast_.expected()) clock(seconds);
+}
+
 void Writer::end(int code) {
   close_run();
   line("end " + std::to_string(code));

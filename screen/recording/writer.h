@@ -17,6 +17,10 @@ class Writer {
   // A reading in seconds; returns it as whole milliseconds, as recorded.
   double clock(double seconds);
   void rest(double deadline_seconds);  // a rest or pause before the next reading
+  // A rest that keys may end ended early, at `seconds`: noted as a clock
+  // step, so that a replay shows what follows at that moment. Nothing is
+  // noted where the forecast already says it.
+  void cut_short(double seconds);
   void end(int code);
 
   // Ends the run of foreseen answers still counting, so that everything
