@@ -48,39 +48,75 @@ constexpr const char* usage =
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n";
 
+// "--name FILE" or "--name=FILE"; true when argv[i] is the option.
+bool take_file(int argc, char** argv, int& i, std::string_view name, std::string& file, std::string& error) {
+  const std::string_view word = argv[i];
+  const std::string long_name = "--" + std::string(name);
+  std::string value;
+  if (word == long_name) {
+    if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+      error = long_name + " needs a file name";
+      return true;
+    }
+    value = argv[++i];
+  } else if (word.substr(0, long_name.size() + 1) == long_name + "=") {
+    value = word.substr(long_name.size() + 1);
+    if (value.empty()) error = long_name + " needs a file name";
+  } else {
+    return false;
+  }
+  if (!file.empty() && error.empty()) error = long_name + " is given twice";
+  file = value;
+  return true;
+}
+
+std::string errors_of(const command_line::Options& options) {
+  if (!options.error.empty()) return options.error;
+  if (!options.record.empty() && !options.replay.empty()) return "--record and --replay do not go together";
+  if (options.force && options.record.empty()) return "--force goes only with --record";
+  return "";
+}
+
 }  // namespace
 
-void remember_arguments(int argc, char** argv) {
-  arguments.clear();
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) arguments += ' ';
-    arguments += argv[i];
-  }
-}
+namespace command_line {
 
-void set_argument_text(const std::string& text) { arguments = text; }
-
-bool terminal_asked(int argc, char** argv) {
+Options parse(int argc, char** argv) {
+  Options options;
+  bool first = true;
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--terminal") return true;
-  }
-  return false;
-}
-
-bool print_info_option(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help") {
-      std::fputs(usage, stdout);
-    } else if (option == "--version") {
-      std::puts("gulpquest " GULPQUEST_VERSION);
-    } else {
+    if (take_file(argc, argv, i, "record", options.record, options.error)) continue;
+    if (take_file(argc, argv, i, "replay", options.replay, options.error)) continue;
+    const std::string_view word = argv[i];
+    if (word == "--force") {
+      options.force = true;
       continue;
     }
-    std::fflush(stdout);
-    return true;
+    if (word == "--help" && !options.version) options.help = true;
+    if (word == "--version" && !options.help) options.version = true;
+    if (word == "--terminal") options.terminal = true;
+    if (!first) options.arguments += ' ';
+    options.arguments += word;
+    first = false;
   }
-  return false;
+  options.error = errors_of(options);
+  return options;
 }
+
+bool print_info(const Options& options) {
+  if (options.help) {
+    std::fputs(usage, stdout);
+  } else if (options.version) {
+    std::puts("gulpquest " GULPQUEST_VERSION);
+  } else {
+    return false;
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace command_line
+
+void set_argument_text(const std::string& text) { arguments = text; }
 
 std::string argument_text() { return arguments; }

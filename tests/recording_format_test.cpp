@@ -1,16 +1,14 @@
 // The recording format on its own: every key a front end gives survives a
 // line, and every kind of bad file is turned away with its line named
 // before a game starts, or parts from the game with the frame named.
-#include "screen/recording/recording_format.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 
-#include "screen/recording/recording_reader.h"
-#include "screen/recording/recording_replay.h"
-#include "screen/recording/recording_writer.h"
+#include "screen/recording/format.h"
+#include "screen/recording/reader.h"
+#include "screen/recording/writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen/recording/recording_writer.h"
+#include "screen/recording/writer.h"
 
 #include <string>
 #include <utility>

@@ -1,11 +1,11 @@
-// The recording options come out of the command line before the game sees
-// it, file names and all.
-#include "screen/recording/recording_options.h"
-
+// The command line, read once: the recording options come out of it before
+// the game sees it, file names and all.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "screen/command_line.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST_P(RecordingOptions, AreTakenOutOfTheGamesCommandLine) {
   words.insert(words.end(), line.words.begin(), line.words.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
-  const recording_options::Options options = recording_options::read(static_cast<int>(argv.size()), argv.data());
+  const command_line::Options options = command_line::parse(static_cast<int>(argv.size()), argv.data());
   if (!line.error.empty()) {
     EXPECT_NE(options.error.find(line.error), std::string::npos) << options.error;
     return;
@@ -39,9 +39,7 @@ TEST_P(RecordingOptions, AreTakenOutOfTheGamesCommandLine) {
   EXPECT_EQ(options.record, line.record);
   EXPECT_EQ(options.replay, line.replay);
   EXPECT_EQ(options.force, line.force);
-  std::string rest;
-  for (std::size_t i = 1; i < options.rest.size(); ++i) rest += (i > 1 ? " " : "") + std::string(options.rest[i]);
-  EXPECT_EQ(rest, line.rest);
+  EXPECT_EQ(options.arguments, line.rest);
 }
 
 INSTANTIATE_TEST_SUITE_P(

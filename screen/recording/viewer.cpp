@@ -1,19 +1,17 @@
-#include "screen/recording/replay_viewer.h"
+#include "screen/recording/viewer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "screen/cells.h"
+#include "screen/front_end.h"
 #include "screen/keys.h"
 
-namespace replay_viewer {
+namespace viewer {
 namespace {
 
 constexpr double slowest = 0.25;
-// A recorded clock may leap far ahead; the wait goes in pieces a timed
-// wait can hold.
-constexpr double longest_wait = 3600;
 constexpr double fastest = 16;
 
 struct Viewer {
@@ -32,13 +30,14 @@ struct Viewer {
 };
 
 Viewer viewer;
-Waits waits{};
 
-double replay_now() { return viewer.recorded_base + (waits.now() - viewer.real_base) * viewer.speed; }
+const FrontEnd& shown() { return front_end::playing(); }
+
+double replay_now() { return viewer.recorded_base + (shown().clock_seconds() - viewer.real_base) * viewer.speed; }
 
 void rebase(double recorded) {
   viewer.recorded_base = recorded;
-  viewer.real_base = waits.now();
+  viewer.real_base = shown().clock_seconds();
 }
 
 void change_speed(double factor) {
@@ -68,6 +67,12 @@ void take_keys() {
   for (std::string key = keys::pop(); !key.empty(); key = keys::pop()) take(key);
 }
 
+// Every wait shows the screen first: what the game drew is whole.
+void rest(double deadline) {
+  shown().show();
+  shown().rest(deadline, true);
+}
+
 // Holds while paused; a step ends once the screen has changed.
 bool settle() {
   take_keys();
@@ -75,14 +80,14 @@ bool settle() {
     if (viewer.ending) return false;
     if (viewer.stepping && cells::version() != viewer.step_from) viewer.stepping = false;
     if (!viewer.paused || viewer.stepping) return true;
-    waits.wait();
+    rest(front_end::forever);
     take_keys();
   }
 }
 
 }  // namespace
 
-void set_waits(const Waits& given) { waits = given; }
+void start() { viewer = Viewer{}; }
 
 bool pace(double seconds) {
   if (!viewer.started) {
@@ -93,7 +98,7 @@ bool pace(double seconds) {
   while (!viewer.paused) {
     const double ahead = seconds - replay_now();
     if (ahead <= 0) break;
-    waits.wait_for(std::min(ahead / viewer.speed, longest_wait));
+    rest(viewer.real_base + (seconds - viewer.recorded_base) / viewer.speed);
     if (!settle()) return false;
   }
   viewer.shown = seconds;
@@ -101,11 +106,14 @@ bool pace(double seconds) {
   return true;
 }
 
-bool look() { return settle(); }
+bool look(const std::string& key) {
+  if (!key.empty()) take(key);
+  return settle();
+}
 
 void hold() {
   keys::clear();
-  waits.wait();
+  rest(front_end::forever);
   keys::pop();
 }
 
@@ -113,4 +121,4 @@ double speed() { return viewer.speed; }
 
 bool paused() { return viewer.paused && !viewer.stepping; }
 
-}  // namespace replay_viewer
+}  // namespace viewer

@@ -1,7 +1,6 @@
-// The keyboard and the clock of the window and the terminal: keys from the
-// shared queue, time from the system's steady clock less the time held.
-// Every wait sleeps on the key queue until a key comes or its deadline
-// passes: nothing polls.
+#include "screen/game_time.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -10,9 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "screen/game_time.h"
+#include "screen/front_end.h"
 #include "screen/keys.h"
-#include "screen/recording/recorded_services.h"
 
 namespace {
 
@@ -36,11 +34,9 @@ struct Hold {
 // thread ends the process.
 Hold& hold_state = *new Hold;
 
-void (*rest_hook)() = nullptr;
-
-void beginning_to_rest() {
-  if (rest_hook != nullptr) rest_hook();
-}
+// A recorded clock may leap far ahead: a timed wait goes in pieces it can
+// hold.
+constexpr std::int64_t longest_wait_ms = 3'600'000;
 
 // The steady clock less the time held; waits while the game is held.
 std::int64_t game_milliseconds() {
@@ -50,17 +46,20 @@ std::int64_t game_milliseconds() {
 }
 
 // The first millisecond of game time past a deadline given in seconds.
-std::int64_t first_millisecond_past(double seconds) { return std::llround(seconds * 1000.0) + 1; }
+// Far deadlines stand at about 285,000 years.
+std::int64_t first_millisecond_past(double seconds) {
+  constexpr double farthest = 9e12;
+  return std::llround(std::min(seconds, farthest) * 1000.0) + 1;
+}
 
 // Sleeps until the game's clock reaches `target` milliseconds, or a key
 // waits when `keys_wake`. Time held does not count.
-void rest(std::int64_t target, bool keys_wake) {
-  beginning_to_rest();
+void rest_until(std::int64_t target, bool keys_wake) {
   for (;;) {
     if (keys_wake && keys::waiting()) return;
     const std::int64_t now = game_milliseconds();
     if (now >= target) return;
-    const double seconds = static_cast<double>(target - now) / 1000.0;
+    const double seconds = static_cast<double>(std::min(target - now, longest_wait_ms)) / 1000.0;
     if (keys_wake) {
       keys::wait_for(seconds);
     } else {
@@ -85,15 +84,7 @@ void game_time::hold(bool held) {
 
 double game_time::seconds() { return static_cast<double>(game_milliseconds()) / 1000.0; }
 
-void game_time::set_rest_hook(void (*hook)()) { rest_hook = hook; }
-
-void game_time::resting() { beginning_to_rest(); }
-
-double live::clock_seconds() { return game_time::seconds(); }
-
-void live::wait_key() {
-  beginning_to_rest();
-  keys::wait();
+void game_time::rest(double deadline, bool keys_wake) {
+  if (deadline == front_end::forever && keys_wake) return keys::wait();
+  rest_until(first_millisecond_past(deadline), keys_wake);
 }
-
-void live::rest(double seconds, bool keys_wake) { ::rest(first_millisecond_past(seconds), keys_wake); }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/recording/recording_format.h"
+#include "screen/recording/format.h"
 
 namespace recording {
 

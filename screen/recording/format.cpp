@@ -1,8 +1,8 @@
+#include "screen/recording/format.h"
+
 #include <cmath>
 #include <string>
 #include <string_view>
-
-#include "screen/recording/recording_format.h"
 
 namespace recording {
 namespace {

@@ -1,4 +1,4 @@
-#include "screen/recording/recording_file.h"
+#include "screen/recording/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
