@@ -23,8 +23,8 @@
 #include "screen/glyphs.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
-#include "screen/recording/recording_file.h"
-#include "screen/recording/recording_format.h"
+#include "screen/recording/files.h"
+#include "screen/recording/format.h"
 
 namespace {
 
