@@ -30,7 +30,8 @@ export function shotKeys() {
 }
 
 // The screens that wait, as the script holds them headless: kind, and from
-// when to when, in ms from program start.
+// when to when, in ms from program start. (Headless, a key arrives at its
+// moment exactly, and the screen it brings shows at once.)
 export function holds() {
   const found = [];
   let at = 0;
@@ -42,7 +43,7 @@ export function holds() {
     } else {
       at += step.after;
     }
-    shownAt = at;  // the next screen shows as the key is taken
+    shownAt = at;
   }
   return found;
 }

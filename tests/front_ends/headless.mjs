@@ -7,11 +7,12 @@ import {existsSync, mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {fromCells} from './screens.mjs';
 import {holds, shotKeys} from './game_script.mjs';
+import {fromCells} from './screens.mjs';
 
 // Program start on gulpquest-shot's clock, in ms.
 const start = 1000000;
+const wipeRowMs = 50;
 
 export function headlessReplay({reference, font}, file) {
   const {screens, ending} = JSON.parse(execFileSync(reference, ['timeline', file], {encoding: 'utf8'}));
@@ -33,8 +34,9 @@ export function headlessFrontEnd(tools) {
     name: 'headless',
     missing: existsSync(tools.shot) ? '' : 'gulpquest-shot was not built (libpng missing)',
     live: false,
-    // Plays the script; how long each screen that waits was held comes from
-    // the script itself, the wipe's from the clock at the game's end.
+    // Plays the script. Each screen that waits is held as the script says;
+    // the wipe runs from the Y to a row's pause before the game's last
+    // clock reading, which the headless replay gives.
     play(file) {
       const scratch = mkdtempSync(join(tmpdir(), 'gulpquest-table-headless-'));
       try {
@@ -44,10 +46,10 @@ export function headlessFrontEnd(tools) {
         rmSync(scratch, {recursive: true, force: true});
       }
       const {timeline} = headlessReplay(tools, file);
-      const waits = holds().map(wait => ({...wait, at: start + wait.at, until: start + wait.until}));
-      const yes = waits.at(-1).until;
-      waits.push({kind: 'wipe', at: yes, until: timeline.at(-1).at});
-      return {waits, status: 0};
+      const played = holds().map(wait => ({...wait, at: start + wait.at, until: start + wait.until}));
+      const yes = played.at(-1).until;
+      played.push({kind: 'wipe', at: yes, until: timeline.at(-1).at - wipeRowMs});
+      return {waits: played, status: 0};
     },
     replay: file => headlessReplay(tools, file),
   };

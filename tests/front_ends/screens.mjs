@@ -178,6 +178,8 @@ export function waits(timeline) {
   return found;
 }
 
+// The waits as text: what stayed how long.
 export function describeWaits(list) {
-  return list.map(wait => `${wait.kind} ${wait.until === null ? 'stays' : `${wait.until - wait.at} ms`}`).join(', ');
+  return list.map(wait => `${wait.kind} ${wait.until === null ? 'to the end' : `${Math.round(wait.until - wait.at)} ms`}`)
+      .join(', ');
 }

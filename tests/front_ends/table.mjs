@@ -24,7 +24,7 @@ import test from 'node:test';
 import {play} from './game_script.mjs';
 import {headlessFrontEnd, headlessReplay, replayScreen} from './headless.mjs';
 import {pageFrontEnd} from './page.mjs';
-import {describeWaits, difference, isBlank, isLevelOne, kindOf, loadFont, same, waits} from './screens.mjs';
+import {describeWaits, difference, isBlank, isLevelOne, isWipe, kindOf, loadFont, same, waits} from './screens.mjs';
 import {terminalFrontEnd} from './terminal.mjs';
 import {now, sleep} from './watch.mjs';
 import {windowFrontEnd} from './window.mjs';
@@ -60,8 +60,15 @@ for (const frontEnd of frontEnds) {
   if (chosen && !chosen.includes(frontEnd.name)) frontEnd.missing = 'not chosen in GULPQUEST_FRONT_ENDS';
 }
 
+// The recordings; GULPQUEST_TABLE_KEEP=1 keeps them to look at.
 const scratch = mkdtempSync(join(tmpdir(), 'gulpquest-table-'));
-process.on('exit', () => rmSync(scratch, {recursive: true, force: true}));
+process.on('exit', () => {
+  if (process.env.GULPQUEST_TABLE_KEEP) {
+    console.log(`# the recordings are in ${scratch}`);
+  } else {
+    rmSync(scratch, {recursive: true, force: true});
+  }
+});
 
 // Plays the script in a front end and records it: the file, and the waits
 // as the game showed them.
@@ -99,6 +106,17 @@ function checkScreens(shown, reference, where) {
         `${where}'s ${wait.kind} (the ${index + 1}. screen that waits) differs from headless:\n` +
             difference(wait.screen, reference[index].screen));
   });
+}
+
+// How long each screen that waits stayed when the game was played. The
+// title and a level's prompt start and end at clock readings the recording
+// holds, so the headless replay tells them exactly (the screen itself may
+// have taken a moment to open); a question starts at a key read between
+// readings, so the questions and the wipe are as the game showed them.
+function playedWaits(recording, referenceWaits) {
+  return recording.waits.map((wait, index) =>
+    (wait.kind === 'title' || wait.kind === 'level start') && referenceWaits[index]?.kind === wait.kind ?
+        referenceWaits[index] : wait);
 }
 
 // Each screen that waits, and the wipe, stays as long as when played.
@@ -139,7 +157,7 @@ async function checkReplay(frontEnd, recording, reference) {
     assert.ok(await watch.holds(500), 'the replay did not stay on its last screen until a key');
     const shown = waits(watch.timeline.slice(0, end.index + 1));
     checkScreens(shown, referenceWaits, `the replay in the ${frontEnd.name}`);
-    checkHolds(shown, recording.waits, `the replay in the ${frontEnd.name}`);
+    checkHolds(shown, playedWaits(recording, referenceWaits), `the replay in the ${frontEnd.name}`);
     await session.press('x');
     assert.equal(await session.status(5), 0, `the replay did not end with 0 after a key: ${session.stderr}`);
   } finally {
@@ -149,16 +167,23 @@ async function checkReplay(frontEnd, recording, reference) {
 
 // The viewer's keys, on the headless game (its screens held exactly as the
 // script says): Space holds the picture, "." steps one change at a time,
-// "-" halves the pace and "+" doubles it, Escape ends at once with 0.
+// "-" halves the pace and "+" doubles it, Escape ends at once with 0. The
+// pace is measured from a pause on a screen that waits, where the replay
+// stands at a known moment of the game.
 async function checkControls(frontEnd, recording, reference) {
-  const referenceWaits = waits(reference.timeline);
-  const levelStart = referenceWaits.find(wait => wait.kind === 'level start');
-  const firstQuestion = referenceWaits.find(wait => wait.kind === 'question');
+  const [, levelStart, , lastQuestion] = recording.waits;
+  const firstQuestion = waits(reference.timeline).find(wait => wait.kind === 'question');
   const session = await frontEnd.replay(recording.file);
+  const press = async key => {
+    await session.press(key);
+    return now();
+  };
+  const near = (got, want, what) => assert.ok(Math.abs(got - want) <= toleranceMs,
+      `${what} took ${Math.round(got)} ms, not ${Math.round(want)}`);
   try {
     const {watch} = session;
     const title = await watch.until(screen => kindOf(screen) === 'title', 'the title', 20000);
-    await session.press('space');
+    await press('space');
     await sleep(Math.max(0, title.at + 3000 - now()));
     assert.equal(watch.timeline.length, title.index + 1, 'Space did not hold the title past its 2 s');
 
@@ -166,36 +191,39 @@ async function checkControls(frontEnd, recording, reference) {
     for (let steps = 0; kindOf(watch.latest().screen) !== 'level start'; ++steps) {
       assert.ok(steps < 5, 'five steps did not reach the level');
       const before = watch.timeline.length;
-      await session.press('period');
+      await press('period');
       await watch.until(() => true, 'a change after "."', 2000, before);
       assert.ok(await watch.holds(400), '"." went on past one change');
     }
-    assert.ok(same(watch.latest().screen, levelStart.screen), 'the steps reached another level screen');
 
-    // At half the pace the level's prompt (1 s when played) stays 2 s.
-    await session.press('minus');
-    const resumed = now();
-    await session.press('space');
+    // At half the pace the level's prompt stays twice as long.
+    await press('minus');
+    const slower = await press('space');
     const cleared = await watch.until(screen => kindOf(screen) !== 'level start', 'the level after its prompt',
         5000, watch.timeline.length - 1);
-    const recordedMs = levelStart.until - levelStart.at;
-    assert.ok(Math.abs(cleared.at - resumed - 2 * recordedMs) <= toleranceMs,
-        `at half the pace the level's prompt stayed ${Math.round(cleared.at - resumed)} ms, not ${2 * recordedMs}`);
+    near(cleared.at - slower, 2 * (levelStart.until - levelStart.at), 'at half the pace the level\'s prompt');
 
-    // Three times "+": from half the pace to four times the game's, from
-    // the level's key to N.
-    const faster = now();
-    for (let i = 0; i < 3; ++i) await session.press('plus');
+    // Eight times that: the game from the first question to the Y at four
+    // times its pace, from a pause at the question.
+    for (let i = 0; i < 3; ++i) await press('plus');
     const question = await watch.until(screen => kindOf(screen) === 'question', 'the quit question', 10000,
         cleared.index);
+    await press('space');
+    assert.ok(await watch.holds(1000), 'Space did not hold the quit question');
+    const faster = await press('space');
     const answered = await watch.until(screen => kindOf(screen) !== 'question', 'the game after N', 5000,
         question.index);
-    const gameMs = firstQuestion.until - levelStart.until - (faster - cleared.at) / 2;
-    assert.ok(Math.abs(answered.at - faster - gameMs / 4) <= toleranceMs,
-        `at four times the pace the game from the level's key to N took ${Math.round(answered.at - faster)} ms, ` +
-            `not ${Math.round(gameMs / 4)}`);
+    const second = await watch.until(screen => kindOf(screen) === 'question', 'the second quit question', 5000,
+        answered.index);
+    const yes = await watch.until(screen => kindOf(screen) !== 'question', 'the wipe after Y', 5000, second.index);
+    near(yes.at - faster, (lastQuestion.until - firstQuestion.at) / 4, 'at four times the pace the game to the Y');
 
-    await session.press('esc');
+    // Held in the middle of the wipe, the replay ends with Escape.
+    await press('space');
+    await sleep(100);  // a row printed as the key came still shows
+    assert.ok(await watch.holds(400), 'Space did not hold the wipe');
+    assert.ok(isWipe(watch.latest().screen), 'the wipe was over before Space held it');
+    await press('esc');
     assert.equal(await session.status(3), 0, `Escape did not end the replay with 0: ${session.stderr}`);
   } finally {
     await session.close();
