@@ -17,7 +17,7 @@
 //   WEB_BUILD  the web preset's build folder (the page)
 import assert from 'node:assert/strict';
 import {mkdtempSync, rmSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {availableParallelism, tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import test from 'node:test';
 
@@ -40,6 +40,23 @@ if (!ciBuild || !webBuild) {
 // read every 15 and 17 ms, the terminal's every 15 ms and more).
 const toleranceMs = 100;
 
+// Live sessions at once: each is a game, its screen and a reader, and the
+// times they measure stay true only while the machine keeps up.
+const slots = {free: Math.max(2, Math.floor(availableParallelism() / 2)), waiting: []};
+async function inSlot(work) {
+  if (slots.free > 0) {
+    --slots.free;
+  } else {
+    await new Promise(resolve => slots.waiting.push(resolve));
+  }
+  try {
+    return await work();
+  } finally {
+    const next = slots.waiting.shift();
+    if (next) next(); else ++slots.free;
+  }
+}
+
 const tools = {
   game: join(ciBuild, 'gulpquest'),
   shot: join(ciBuild, 'tools/gulpquest-shot'),
@@ -60,10 +77,11 @@ for (const frontEnd of frontEnds) {
   if (chosen && !chosen.includes(frontEnd.name)) frontEnd.missing = 'not chosen in GULPQUEST_FRONT_ENDS';
 }
 
-// The recordings; GULPQUEST_TABLE_KEEP=1 keeps them to look at.
+// The recordings, kept to look at when a cell fails or GULPQUEST_TABLE_KEEP
+// is set.
 const scratch = mkdtempSync(join(tmpdir(), 'gulpquest-table-'));
 process.on('exit', () => {
-  if (process.env.GULPQUEST_TABLE_KEEP) {
+  if (process.env.GULPQUEST_TABLE_KEEP || process.exitCode) {
     console.log(`# the recordings are in ${scratch}`);
   } else {
     rmSync(scratch, {recursive: true, force: true});
@@ -138,7 +156,7 @@ async function checkReplay(frontEnd, recording, reference) {
   const referenceWaits = waits(reference.timeline);
   const last = reference.timeline.at(-1).screen;
   if (!frontEnd.live) {
-    assert.equal(reference.ending, 'ended 0', 'the headless replay did not end as the game did');
+    assert.equal(reference.ending, 'ended 0', `the headless replay of ${recording.file} did not end as the game did`);
     const desktop = replayScreen(tools.replayScreen, recording.file);
     assert.equal(desktop.ending, 'ended 0', 'gulpquest-replay-screen did not end as the game did');
     assert.deepEqual(desktop.text.map(line => line.trimEnd()), last.text.map(line => line.trimEnd()));
@@ -235,7 +253,8 @@ test('one game, every front end', {concurrency: true}, async t => {
   for (const frontEnd of frontEnds) {
     if (frontEnd.missing) t.test(`${frontEnd.name}`, {skip: frontEnd.missing}, () => {});
   }
-  const recordings = new Map(usable.map(frontEnd => [frontEnd.name, record(frontEnd)]));
+  const recordings = new Map(usable.map(frontEnd => [frontEnd.name,
+    frontEnd.live ? inSlot(() => record(frontEnd)) : record(frontEnd)]));
   const references = new Map();
   for (const [name, recording] of recordings) {
     references.set(name, recording.then(({file}) => headlessReplay(tools, file)));
@@ -245,12 +264,14 @@ test('one game, every front end', {concurrency: true}, async t => {
     const recording = await recordings.get(recorder.name);
     const reference = await references.get(recorder.name);
     await Promise.all(usable.map(replayer => row.test(`replayed in the ${replayer.name}`,
-        () => checkReplay(replayer, recording, reference))));
+        () => (replayer.live ? inSlot(() => checkReplay(replayer, recording, reference)) :
+                               checkReplay(replayer, recording, reference)))));
   }));
   const controls = usable.filter(frontEnd => frontEnd.live).map(frontEnd =>
     t.test(`the viewer's keys in the ${frontEnd.name}`, async () => {
       const recording = await recordings.get('headless');
-      await checkControls(frontEnd, recording, await references.get('headless'));
+      const reference = await references.get('headless');
+      await inSlot(() => checkControls(frontEnd, recording, reference));
     }));
   await Promise.all([...rows, ...controls]);
 });

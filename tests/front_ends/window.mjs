@@ -140,7 +140,12 @@ class WindowSession {
     if (this.ended) return null;
     const place = this.place ?? (await this.findWindow());
     if (!place) return null;
-    return fromPicture(this.font, this.framebuffer.picture(place));
+    const picture = this.framebuffer.picture(place);
+    if (picture !== this.picture) {
+      this.picture = picture;
+      this.screen = fromPicture(this.font, picture);
+    }
+    return this.screen;
   }
 
   async press(key) {
