@@ -104,12 +104,12 @@ void type_after(double seconds, const std::string& key) { type_at(machine.clock 
 int keys_waiting() { return keys::count(); }
 int keys_scripted() { return static_cast<int>(machine.script.size()); }
 
-std::string up() { return "\xFFH"; }
-std::string down() { return "\xFFP"; }
-std::string left() { return "\xFFK"; }
-std::string right() { return "\xFFM"; }
+std::string up() { return keys::named_key(keys::named::up); }
+std::string down() { return keys::named_key(keys::named::down); }
+std::string left() { return keys::named_key(keys::named::left); }
+std::string right() { return keys::named_key(keys::named::right); }
 std::string escape() { return "\x1B"; }
-std::string close_request() { return "\xFFX"; }
+std::string close_request() { return keys::named_key(keys::named::close); }
 
 double now() { return machine.clock; }
 void set_clock(double seconds) {

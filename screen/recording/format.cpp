@@ -4,19 +4,20 @@
 #include <string>
 #include <string_view>
 
+#include "screen/keys.h"
+
 namespace recording {
 namespace {
 
-constexpr char named = '\xFF';
-// The letters of every named key a front end gives, and the window's close
-// request.
-constexpr std::string_view named_letters = "HPKMRSGOIQ;<=>?@ABCDX";
+constexpr char named = keys::named::code;
+constexpr std::string_view named_letters = keys::named::letters;
 
 struct Arrow {
   char token;
   char code;
 };
-constexpr Arrow arrows[] = {{'U', 'H'}, {'D', 'P'}, {'L', 'K'}, {'R', 'M'}};
+constexpr Arrow arrows[] = {
+    {'U', keys::named::up}, {'D', keys::named::down}, {'L', keys::named::left}, {'R', keys::named::right}};
 
 bool printable(char c) { return c > ' ' && c < '\x7F'; }
 

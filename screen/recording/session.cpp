@@ -123,7 +123,7 @@ double clock() {
   if (replayed) {
     const recording::Replay::Answer answer = replayed->clock();
     settle(answer);
-    pace(answer.seconds);
+    viewer::reading(answer.seconds);
     return answer.seconds;
   }
   const double seconds = shown().clock_seconds();

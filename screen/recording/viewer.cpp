@@ -58,7 +58,7 @@ void take(const std::string& key) {
   } else if (key == "." && viewer.paused) {
     viewer.stepping = true;
     viewer.step_from = cells::version();
-  } else if (key == "\x1B" || key == "\xFFX") {
+  } else if (key == "\x1B" || key == keys::named_key(keys::named::close)) {
     viewer.ending = true;
   }
 }
@@ -89,11 +89,15 @@ bool settle() {
 
 void start() { viewer = Viewer{}; }
 
+void reading(double seconds) {
+  if (viewer.started) return;
+  viewer.started = true;
+  viewer.shown = seconds;
+  rebase(seconds);
+}
+
 bool pace(double seconds) {
-  if (!viewer.started) {
-    viewer.started = true;
-    rebase(seconds);
-  }
+  reading(seconds);
   if (!settle()) return false;
   while (!viewer.paused) {
     const double ahead = seconds - replay_now();
@@ -108,7 +112,8 @@ bool pace(double seconds) {
 
 bool look(const std::string& key) {
   if (!key.empty()) take(key);
-  return settle();
+  take_keys();
+  return !viewer.ending;
 }
 
 void hold() {

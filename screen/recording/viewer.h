@@ -13,12 +13,16 @@ namespace viewer {
 // A replay begins: normal speed, not paused.
 void start();
 
-// Before the game goes on past a reading of `seconds` on the recorded
-// clock: waits until the replay's own clock gets there, and holds while
-// paused. False once the viewer asked to end.
+// Every clock reading the game is given: the first sets the replay's own
+// clock going.
+void reading(double seconds);
+// Where the game rests or waits, before it goes on to a reading of
+// `seconds` on the recorded clock: waits until the replay's own clock gets
+// there, and holds while paused (the screen is whole there). False once
+// the viewer asked to end.
 bool pace(double seconds);
 // At every key the game reads: `key` is what the front end gave for it,
-// and any others waiting are taken too; holds while paused.
+// and any others waiting are taken too. False once the viewer asked to end.
 bool look(const std::string& key);
 // The replay is over: the last screen stays until a key.
 void hold();

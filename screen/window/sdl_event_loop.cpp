@@ -16,7 +16,7 @@
 namespace sdl_event_loop {
 namespace {
 
-const std::string close_request = "\xFFX";
+const std::string close_request = keys::named_key(keys::named::close);
 constexpr int default_refresh_rate = 60;
 // The renderer presents the whole window at once. One as large as X allows
 // (32767 x 32767, 4 GB of pixels) aborts the program inside the X library,

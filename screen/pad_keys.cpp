@@ -1,35 +1,15 @@
-#include "screen/web/web_pad_mapping.h"
+#include "screen/pad_keys.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "screen/pad_keys.h"
-
-namespace web_pad_mapping {
+namespace pad_keys {
 namespace {
 
-// The standard layout's buttons the game gives a meaning.
-constexpr int south = 0;
-constexpr int east = 1;
-constexpr int north = 3;
-constexpr int left_trigger = 6;
-constexpr int right_trigger = 7;
-constexpr int back = 8;
-constexpr int start = 9;
-constexpr int dpad_up = 12;
-constexpr int dpad_down = 13;
-constexpr int dpad_left = 14;
-constexpr int dpad_right = 15;
+using namespace button;
 
 // The stick's axes as sources of a held direction, apart from the buttons.
 constexpr int stick_source = 100;
-
-using pad_keys::down;
-using pad_keys::harmless;
-using pad_keys::held_past;
-using pad_keys::left;
-using pad_keys::right;
-using pad_keys::up;
 
 bool is_direction(int button) { return button >= dpad_up && button <= dpad_right; }
 
@@ -55,13 +35,13 @@ std::string button_key(int button) {
     case dpad_right:
       return right;
     case south:
-      return pad_keys::bomb;
+      return bomb;
     case north:
-      return pad_keys::yes;
+      return yes;
     case east:
-      return pad_keys::no;
+      return no;
     case start:
-      return pad_keys::escape;
+      return escape;
     case back:
       return "";
     default:
@@ -80,14 +60,14 @@ void Pads::press(int pad, int source, const std::string& key, double now, std::v
   std::erase_if(holds_, [&](const Hold& hold) { return hold.pad == pad && hold.source == source; });
   holds_.push_back(Hold{pad, source, key});
   keys.push_back(key);
-  next_repeat_ = now + repeat_delay_ms;
+  next_repeat_ = now + repeat_.delay_ms;
 }
 
 void Pads::let_go(int pad, int source, double now) {
   const auto held = [&](const Hold& hold) { return hold.pad == pad && (source < 0 || hold.source == source); };
   const bool newest = !holds_.empty() && held(holds_.back());
   std::erase_if(holds_, held);
-  if (newest) next_repeat_ = now + repeat_interval_ms;
+  if (newest) next_repeat_ = now + repeat_.interval_ms;
 }
 
 void Pads::read(int index, const Reading& reading, double now, std::vector<std::string>& keys) {
@@ -136,12 +116,12 @@ void Pads::forget(int index, double now) {
 }
 
 void Pads::repeat(double now, std::vector<std::string>& keys) {
-  if (holds_.empty() || now < next_repeat_) return;
+  if (!repeating() || now < next_repeat_) return;
   keys.push_back(holds_.back().key);
-  next_repeat_ += repeat_interval_ms;
+  next_repeat_ += repeat_.interval_ms;
   // After a stall (a hidden tab has no animation frames), one repeat, not a
   // burst of them.
-  if (now >= next_repeat_) next_repeat_ = now + repeat_interval_ms;
+  if (now >= next_repeat_) next_repeat_ = now + repeat_.interval_ms;
 }
 
-}  // namespace web_pad_mapping
+}  // namespace pad_keys
