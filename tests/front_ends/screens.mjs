@@ -99,22 +99,24 @@ export function fromPicture(font, picture) {
   return makeScreen(text, shown);
 }
 
-// The terminal's grid: text only (its colours are the terminal's own).
-export function fromText(lines) {
+// The terminal's grid: rows of characters and, where the terminal's
+// colours could be told, rows of colour digits as the pictures have them.
+export function fromText(lines, colourLines = null) {
+  const pad = (line, filler) => {
+    const cells = Array.from(line ?? '').slice(0, columns);
+    while (cells.length < columns) cells.push(filler);
+    return cells.join('');
+  };
   const text = [];
-  for (let row = 0; row < rows; ++row) {
-    const line = Array.from(lines[row] ?? '').slice(0, columns);
-    while (line.length < columns) line.push(' ');
-    text.push(line.join(''));
-  }
-  return makeScreen(text, null);
+  for (let row = 0; row < rows; ++row) text.push(pad(lines[row], ' '));
+  return makeScreen(text, colourLines && text.map((line, row) => pad(colourLines[row], '.')));
 }
 
 // Whether a front end's screen is the headless one, cell for cell: text
-// always, colours where the front end shows them.
+// and colours.
 export function same(shown, headless) {
   if (shown.text.some((line, row) => line !== headless.text[row])) return false;
-  return !shown.colours || shown.colours.every((line, row) => line === headless.colours[row]);
+  return shown.colours.every((line, row) => line === headless.colours[row]);
 }
 
 // What differs, for a failure's message.
@@ -124,7 +126,7 @@ export function difference(shown, headless) {
     if (shown.text[row] !== headless.text[row]) {
       lines.push(`row ${row + 1} shows  ${JSON.stringify(shown.text[row])}`,
           `  headless shows ${JSON.stringify(headless.text[row])}`);
-    } else if (shown.colours && shown.colours[row] !== headless.colours[row]) {
+    } else if (shown.colours[row] !== headless.colours[row]) {
       lines.push(`row ${row + 1} colours ${shown.colours[row]}`, `  headless colours ${headless.colours[row]}`);
     }
   }

@@ -138,8 +138,11 @@ function playedWaits(recording, referenceWaits) {
 }
 
 // Each screen that waits, and the wipe, stays as long as when played.
+// Returns how far each strayed, as a line for the test's log.
 function checkHolds(shown, played, where) {
   const line = list => describeWaits(list);
+  const strays = shown.map((wait, index) =>
+    `${wait.kind} ${Math.round((wait.until ?? NaN) - wait.at - (played[index]?.until - played[index]?.at))} ms`);
   assert.equal(shown.map(wait => wait.kind).join(), played.map(wait => wait.kind).join(),
       `${where}: ${line(shown)}; played: ${line(played)}`);
   shown.forEach((wait, index) => {
@@ -150,9 +153,10 @@ function checkHolds(shown, played, where) {
         `${where}: the ${index + 1}. screen that waits (${wait.kind}) stayed ${Math.round(got)} ms, ` +
             `${Math.round(want)} ms when played\n  replay: ${line(shown)}\n  played: ${line(played)}`);
   });
+  return `held against play: ${strays.join(', ')}`;
 }
 
-async function checkReplay(frontEnd, recording, reference) {
+async function checkReplay(frontEnd, recording, reference, log) {
   const referenceWaits = waits(reference.timeline);
   const last = reference.timeline.at(-1).screen;
   if (!frontEnd.live) {
@@ -175,7 +179,7 @@ async function checkReplay(frontEnd, recording, reference) {
     assert.ok(await watch.holds(500), 'the replay did not stay on its last screen until a key');
     const shown = waits(watch.timeline.slice(0, end.index + 1));
     checkScreens(shown, referenceWaits, `the replay in the ${frontEnd.name}`);
-    checkHolds(shown, playedWaits(recording, referenceWaits), `the replay in the ${frontEnd.name}`);
+    log(checkHolds(shown, playedWaits(recording, referenceWaits), `the replay in the ${frontEnd.name}`));
     await session.press('x');
     assert.equal(await session.status(5), 0, `the replay did not end with 0 after a key: ${session.stderr}`);
   } finally {
@@ -263,9 +267,10 @@ test('one game, every front end', {concurrency: true}, async t => {
   const rows = usable.map(recorder => t.test(`recorded in the ${recorder.name}`, {concurrency: true}, async row => {
     const recording = await recordings.get(recorder.name);
     const reference = await references.get(recorder.name);
-    await Promise.all(usable.map(replayer => row.test(`replayed in the ${replayer.name}`,
-        () => (replayer.live ? inSlot(() => checkReplay(replayer, recording, reference)) :
-                               checkReplay(replayer, recording, reference)))));
+    await Promise.all(usable.map(replayer => row.test(`replayed in the ${replayer.name}`, cell => {
+      const check = () => checkReplay(replayer, recording, reference, text => cell.diagnostic(text));
+      return replayer.live ? inSlot(check) : check();
+    })));
   }));
   const controls = usable.filter(frontEnd => frontEnd.live).map(frontEnd =>
     t.test(`the viewer's keys in the ${frontEnd.name}`, async () => {

@@ -1,6 +1,7 @@
 // The terminal: the real gulpquest --terminal in an 80 x 30 pane of a tmux
 // server of its own, in a UTF-8 locale, typed into with send-keys and read
-// with capture-pane. The grid of 40 x 25 cells stands centred in the pane.
+// with capture-pane, colours and all. The grid of 40 x 25 cells stands
+// centred in the pane.
 import {execFile, execFileSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -15,6 +16,47 @@ const paneWidth = 80;
 const paneHeight = 30;
 const top = (paneHeight - 25) >> 1;
 const left = (paneWidth - 40) >> 1;
+
+// The game's colours as curses shows them: the dark eight in curses' order,
+// the bright ones bold or in the bright range.
+const gameColourOf = [0, 4, 2, 6, 1, 5, 3, 7];
+const hexDigits = '0123456789abcdef';
+
+// The pane's text with its colour changes (capture-pane -e) as rows of
+// characters and rows of the colours they are drawn in ('.' for a blank).
+export function readPane(captured) {
+  let foreground = null;
+  let bold = false;
+  const text = [];
+  const colours = [];
+  for (const line of captured.split('\n')) {
+    let characters = '';
+    let shown = '';
+    for (const part of line.split(/(\x1b\[[0-9;]*m)/)) {
+      const sgr = part.match(/^\x1b\[([0-9;]*)m$/);
+      if (sgr) {
+        for (const code of (sgr[1] || '0').split(';').map(Number)) {
+          if (code === 0) [foreground, bold] = [null, false];
+          else if (code === 1) bold = true;
+          else if (code === 22) bold = false;
+          else if (code >= 30 && code <= 37) foreground = code - 30;
+          else if (code >= 90 && code <= 97) foreground = code - 90 + 8;
+          else if (code === 39) foreground = null;
+        }
+        continue;
+      }
+      for (const character of part) {
+        characters += character;
+        const colour = foreground === null ? null :
+            gameColourOf[foreground & 7] + (bold || foreground >= 8 ? 8 : 0);
+        shown += character === ' ' || colour === null || colour === 0 ? '.' : hexDigits[colour];
+      }
+    }
+    text.push(characters);
+    colours.push(shown);
+  }
+  return {text, colours};
+}
 
 const keyNames = {
   space: 'Space', right: 'Right', left: 'Left', up: 'Up', down: 'Down', b: 'b', esc: 'Escape', y: 'y', n: 'n',
@@ -49,9 +91,10 @@ class TerminalSession {
 
   async read() {
     if (this.ended) return null;
-    const {stdout} = await this.tmux('capture-pane', '-p', '-t', 'play');
-    const lines = stdout.split('\n').slice(top, top + 25).map(line => Array.from(line).slice(left).join(''));
-    return fromText(lines);
+    const {stdout} = await this.tmux('capture-pane', '-p', '-e', '-t', 'play');
+    const {text, colours} = readPane(stdout);
+    const grid = lines => lines.slice(top, top + 25).map(line => Array.from(line).slice(left).join(''));
+    return fromText(grid(text), grid(colours));
   }
 
   async press(key) {
