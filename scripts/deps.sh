@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libncurses-dev libfreetype-dev libpng-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-pc-extra
-  xvfb xauth xdotool x11-apps x11-utils openbox imagemagick tmux libxtst-dev
+  xvfb xauth xdotool x11-apps x11-utils openbox imagemagick tmux libxtst-dev locales
   desktop-file-utils appstream
   dpkg-dev file lintian
   emscripten nodejs chromium python3

@@ -31,7 +31,7 @@
 namespace {
 
 void print_screen() {
-  const cp437::Table& table = cp437::table();
+  const cp437::Table& table = cp437::characters;
   std::string text;
   std::string colours;
   for (int row = 1; row <= cells::rows; ++row) {

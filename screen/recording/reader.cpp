@@ -256,14 +256,18 @@ void Replay::rest(double deadline_seconds) { forecast_.rested(deadline_seconds);
 
 bool Replay::ending_reading_ahead() const {
   Reader ahead = reader_;
-  auto next = [&ahead]() -> std::optional<StepKind> {
+  auto next = [&ahead]() -> std::optional<Step> {
     auto step = ahead.next();
-    if (const Step* read = std::get_if<Step>(&step)) return read->kind;
+    if (Step* read = std::get_if<Step>(&step)) return *read;
     return std::nullopt;
   };
-  if (left_in_run_ == 1) return next() == StepKind::end;
+  const auto is = [](const std::optional<Step>& step, StepKind kind) { return step && step->kind == kind; };
+  if (left_in_run_ == 1) return is(next(), StepKind::end);
   if (left_in_run_ > 1 || (step_.kind == StepKind::end && step_.line > 0)) return false;
-  return next() == StepKind::clock && next() == StepKind::end;
+  // One reading, foreseen or stepped, and then the end.
+  const std::optional<Step> reading = next();
+  const bool one = is(reading, StepKind::clock) || (is(reading, StepKind::run) && reading->number == 1);
+  return one && is(next(), StepKind::end);
 }
 
 Replay::Answer Replay::end(int code) {

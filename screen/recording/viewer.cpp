@@ -48,6 +48,8 @@ void change_speed(double factor) {
 
 void take(const std::string& key) {
   if (key == " ") {
+    // A pause holds the replay where it stands, in the middle of a wait too.
+    if (!viewer.paused) viewer.shown = std::max(viewer.shown, replay_now());
     viewer.paused = !viewer.paused;
     viewer.stepping = false;
     if (!viewer.paused) rebase(viewer.shown);

@@ -61,7 +61,7 @@ std::string character_text(wint_t character) {
   if (character == '\n' || character == '\r') return "\r";
   if (character == delete_character) return "\b";
   if (character < first_upper_code) return std::string(1, static_cast<char>(character));
-  const int code = cp437::code_of(cp437::table(), static_cast<char32_t>(character));
+  const int code = cp437::code_of(static_cast<char32_t>(character));
   return code >= static_cast<int>(first_upper_code) ? std::string(1, static_cast<char>(code)) : "";
 }
 

@@ -1,7 +1,7 @@
 #include "screen/web/web_keyboard.h"
 
+#include "screen/cp437.h"
 #include "screen/keys.h"
-#include "screen/web/web_cp437.h"
 
 namespace web_keyboard {
 namespace {
@@ -65,7 +65,7 @@ std::string code_page_text(std::string_view key) {
   const long character = single_character(key);
   if (character < 0x20) return "";
   if (character < 0x7F) return std::string(1, static_cast<char>(character));
-  const int code = web_cp437::code_of(static_cast<char32_t>(character));
+  const int code = cp437::code_of(static_cast<char32_t>(character));
   return code < 0 ? "" : std::string(1, static_cast<char>(code));
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "screen/cp437.h"
 #include "screen/keys.h"
 
 namespace sdl_keyboard {
@@ -56,14 +57,8 @@ Action shortcut(SDL_Keycode key, Uint16 modifiers) {
 
 // One character of UTF-8 as its code page 437 code; "" when there is none.
 std::string code_page_text(std::string_view character) {
-  if (character.size() == 1) {
-    return static_cast<unsigned char>(character[0]) < 0x80 ? std::string(character) : std::string();
-  }
-  char* converted = SDL_iconv_string("CP437", "UTF-8", character.data(), character.size());
-  if (converted == nullptr) return "";
-  std::string code = converted;
-  SDL_free(converted);
-  return code;
+  const int code = cp437::code_of_utf8(character);
+  return code < 0 ? "" : std::string(1, static_cast<char>(code));
 }
 
 bool continues_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
