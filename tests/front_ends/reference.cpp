@@ -31,7 +31,7 @@ namespace {
 constexpr char hex[] = "0123456789abcdef";
 
 int print_glyphs() {
-  const cp437::Table& characters = cp437::table();
+  const cp437::Table& characters = cp437::characters;
   std::printf("{\"palette\":[");
   for (int colour = 0; colour < 16; ++colour) {
     std::printf("%s%u", colour ? "," : "", static_cast<unsigned>(cells::palette[colour]));
