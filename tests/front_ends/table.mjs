@@ -35,9 +35,12 @@ if (!ciBuild || !webBuild) {
   process.exit(2);
 }
 
-// How far a replayed screen's time on screen may stray from the game's:
-// about a frame of the slowest reader (the window's and the page's are
-// read every 15 and 17 ms, the terminal's every 15 ms and more).
+// How far a replayed screen's time on screen may stray from the game's.
+// The readers see a change within 15 to 40 ms (the window's file and the
+// terminal every 15 ms, the canvas every frame, fetched every 40 ms), and
+// a full table strays 30 ms at most, once 90 ms with seven sessions at a
+// time; a screen held a rest too long or too short (a monster step is
+// 400 ms) still shows.
 const toleranceMs = 100;
 
 // Live sessions at once: each is a game, its screen and a reader, and the
