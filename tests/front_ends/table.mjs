@@ -181,8 +181,8 @@ async function checkReplay(frontEnd, recording, reference, log) {
         5000, wipe.index);
     assert.ok(await watch.holds(500), 'the replay did not stay on its last screen until a key');
     const shown = waits(watch.timeline.slice(0, end.index + 1));
-    checkScreens(shown, referenceWaits, `the replay in the ${frontEnd.name}`);
-    log(checkHolds(shown, playedWaits(recording, referenceWaits), `the replay in the ${frontEnd.name}`));
+    checkScreens(shown, referenceWaits, `the replay ${where(frontEnd)}`);
+    log(checkHolds(shown, playedWaits(recording, referenceWaits), `the replay ${where(frontEnd)}`));
     await session.press('x');
     assert.equal(await session.status(5), 0, `the replay did not end with 0 after a key: ${session.stderr}`);
   } finally {
@@ -255,6 +255,8 @@ async function checkControls(frontEnd, recording, reference) {
   }
 }
 
+const where = frontEnd => (frontEnd.live ? `in the ${frontEnd.name}` : frontEnd.name);
+
 test('one game, every front end', {concurrency: true}, async t => {
   const usable = frontEnds.filter(frontEnd => !frontEnd.missing);
   for (const frontEnd of frontEnds) {
@@ -267,16 +269,16 @@ test('one game, every front end', {concurrency: true}, async t => {
     references.set(name, recording.then(({file}) => headlessReplay(tools, file)));
     references.get(name).catch(() => {});
   }
-  const rows = usable.map(recorder => t.test(`recorded in the ${recorder.name}`, {concurrency: true}, async row => {
+  const rows = usable.map(recorder => t.test(`recorded ${where(recorder)}`, {concurrency: true}, async row => {
     const recording = await recordings.get(recorder.name);
     const reference = await references.get(recorder.name);
-    await Promise.all(usable.map(replayer => row.test(`replayed in the ${replayer.name}`, cell => {
+    await Promise.all(usable.map(replayer => row.test(`replayed ${where(replayer)}`, cell => {
       const check = () => checkReplay(replayer, recording, reference, text => cell.diagnostic(text));
       return replayer.live ? inSlot(check) : check();
     })));
   }));
   const controls = usable.filter(frontEnd => frontEnd.live).map(frontEnd =>
-    t.test(`the viewer's keys in the ${frontEnd.name}`, async () => {
+    t.test(`the viewer's keys ${where(frontEnd)}`, async () => {
       const recording = await recordings.get('headless');
       const reference = await references.get('headless');
       await inSlot(() => checkControls(frontEnd, recording, reference));

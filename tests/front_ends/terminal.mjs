@@ -12,6 +12,21 @@ import {fromText} from './screens.mjs';
 import {Watch, sleep} from './watch.mjs';
 
 const run = promisify(execFile);
+
+// A tmux server outlives whoever started it: each goes with the table,
+// however it ends.
+const servers = new Set();
+function killServer(socket) {
+  servers.delete(socket);
+  try {
+    execFileSync('tmux', ['-S', socket, 'kill-server'], {stdio: 'ignore'});
+  } catch {
+    // already gone
+  }
+}
+process.on('exit', () => {
+  for (const socket of servers) killServer(socket);
+});
 const paneWidth = 80;
 const paneHeight = 30;
 const top = (paneHeight - 25) >> 1;
@@ -83,6 +98,7 @@ class TerminalSession {
     // The pane's shell keeps the game's status and stays, so the pane can be read.
     writeFileSync(join(this.work, 'run.sh'),
         `${quoted} 2>'${this.work}/err'\necho $? >'${this.statusFile}.tmp' && mv '${this.statusFile}.tmp' '${this.statusFile}'\nexec sleep 600\n`);
+    servers.add(this.socket);
     await this.tmux('new-session', '-d', '-s', 'play', '-x', String(paneWidth), '-y', String(paneHeight),
         `bash ${join(this.work, 'run.sh')}`);
     this.watch = new Watch(() => this.read()).start();
@@ -122,11 +138,7 @@ class TerminalSession {
 
   async close() {
     await this.watch.stop();
-    try {
-      execFileSync('tmux', ['-S', this.socket, 'kill-server'], {stdio: 'ignore'});
-    } catch {
-      // already gone
-    }
+    killServer(this.socket);
     rmSync(this.work, {recursive: true, force: true});
   }
 }

@@ -12,6 +12,17 @@ import {fromPicture} from './screens.mjs';
 import {Watch, now, sleep} from './watch.mjs';
 
 const run = promisify(execFile);
+
+// Whatever a session started goes with the table, however it ends.
+const started = new Set();
+process.on('exit', () => {
+  for (const child of started) child.kill('SIGKILL');
+});
+function keep(child) {
+  started.add(child);
+  child.on('exit', () => started.delete(child));
+  return child;
+}
 const tools = ['Xvfb', 'openbox', 'xdotool', 'xwininfo', 'xprop'];
 
 // The keys of the table's game, as xdotool names them.
@@ -79,14 +90,14 @@ class WindowSession {
   }
 
   async open() {
-    const xvfb = spawn('Xvfb', ['-noreset', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24', '-fbdir', this.work,
-      '-displayfd', '3'], {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+    const xvfb = keep(spawn('Xvfb', ['-noreset', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24', '-fbdir', this.work,
+      '-displayfd', '3'], {stdio: ['ignore', 'ignore', 'ignore', 'pipe']}));
     this.helpers.push(xvfb);
     let number = '';
     xvfb.stdio[3].on('data', data => { number += data; });
     await waitFor(() => number.includes('\n'), 'Xvfb did not start', 10);
     this.display = `:${number.trim()}`;
-    this.helpers.push(spawn('openbox', [], {stdio: 'ignore', env: this.env()}));
+    this.helpers.push(keep(spawn('openbox', [], {stdio: 'ignore', env: this.env()})));
     await waitFor(async () => {
       try {
         return (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], {env: this.env(), timeout: 5000}))
@@ -97,7 +108,7 @@ class WindowSession {
     }, 'openbox did not start', 10);
     this.framebuffer = new Framebuffer(join(this.work, 'Xvfb_screen0'), this.font.rgb);
     this.stderr = '';
-    this.process = spawn(this.game, ['-W', ...this.args], {stdio: ['ignore', 'ignore', 'pipe'], env: this.env()});
+    this.process = keep(spawn(this.game, ['-W', ...this.args], {stdio: ['ignore', 'ignore', 'pipe'], env: this.env()}));
     this.process.stderr.on('data', data => { this.stderr += data; });
     this.exit = new Promise(resolve => this.process.on('exit', (code, signal) => resolve(signal ? signal : code)));
     this.watch = new Watch(() => this.read()).start();
