@@ -162,27 +162,41 @@ function checkHolds(shown, played, where) {
 async function checkReplay(frontEnd, recording, reference, log) {
   const referenceWaits = waits(reference.timeline);
   const last = reference.timeline.at(-1).screen;
+  const played = playedWaits(recording, referenceWaits);
   if (!frontEnd.live) {
     assert.equal(reference.ending, 'ended 0', `the headless replay of ${recording.file} did not end as the game did`);
     const desktop = replayScreen(tools.replayScreen, recording.file);
     assert.equal(desktop.ending, 'ended 0', 'gulpquest-replay-screen did not end as the game did');
     assert.deepEqual(desktop.text.map(line => line.trimEnd()), last.text.map(line => line.trimEnd()));
-    checkScreens(referenceWaits, referenceWaits, frontEnd.name);
+    // The screens that wait, as the game showed them where it was played.
+    const shownWhenPlayed = waitsWithoutWipe(recording.waits);
+    if (shownWhenPlayed.every(wait => wait.screen)) {
+      checkScreens(shownWhenPlayed, referenceWaits, 'the game as played');
+    } else {
+      assert.equal(referenceWaits.map(wait => wait.kind).join(), shownWhenPlayed.map(wait => wait.kind).join());
+    }
     return;
   }
   const session = await frontEnd.replay(recording.file);
   try {
     const {watch} = session;
     const length = recording.waits.at(-1).until - recording.waits[0].at;
+    const where = `the replay ${whereOf(frontEnd)}`;
     await watch.until(screen => kindOf(screen) === 'title', 'the title', 20000);
-    const wipe = await watch.until(screen => screen.text.some(line => line.startsWith('*'.repeat(40))),
-        'the wipe', length + 10000);
+    const wipe = await watch.until(isWipe, 'the wipe', length + 10000);
     const end = await watch.until(screen => isBlank(screen) && same(screen, last), 'the screen the game ended on',
-        5000, wipe.index);
+        5000, wipe.index).catch(error => error);
+    if (end instanceof Error) {
+      // How the screens that wait were held still tells.
+      const shown = waitsWithoutWipe(waits(watch.timeline));
+      checkScreens(shown, referenceWaits, where);
+      checkHolds(shown, waitsWithoutWipe(played), where);
+      throw end;
+    }
     assert.ok(await watch.holds(500), 'the replay did not stay on its last screen until a key');
     const shown = waits(watch.timeline.slice(0, end.index + 1));
-    checkScreens(shown, referenceWaits, `the replay ${where(frontEnd)}`);
-    log(checkHolds(shown, playedWaits(recording, referenceWaits), `the replay ${where(frontEnd)}`));
+    checkScreens(shown, referenceWaits, where);
+    log(checkHolds(shown, played, where));
     await session.press('x');
     assert.equal(await session.status(5), 0, `the replay did not end with 0 after a key: ${session.stderr}`);
   } finally {
@@ -255,7 +269,7 @@ async function checkControls(frontEnd, recording, reference) {
   }
 }
 
-const where = frontEnd => (frontEnd.live ? `in the ${frontEnd.name}` : frontEnd.name);
+const whereOf = frontEnd => (frontEnd.live ? `in the ${frontEnd.name}` : frontEnd.name);
 
 test('one game, every front end', {concurrency: true}, async t => {
   const usable = frontEnds.filter(frontEnd => !frontEnd.missing);
@@ -269,16 +283,16 @@ test('one game, every front end', {concurrency: true}, async t => {
     references.set(name, recording.then(({file}) => headlessReplay(tools, file)));
     references.get(name).catch(() => {});
   }
-  const rows = usable.map(recorder => t.test(`recorded ${where(recorder)}`, {concurrency: true}, async row => {
+  const rows = usable.map(recorder => t.test(`recorded ${whereOf(recorder)}`, {concurrency: true}, async row => {
     const recording = await recordings.get(recorder.name);
     const reference = await references.get(recorder.name);
-    await Promise.all(usable.map(replayer => row.test(`replayed ${where(replayer)}`, cell => {
+    await Promise.all(usable.map(replayer => row.test(`replayed ${whereOf(replayer)}`, cell => {
       const check = () => checkReplay(replayer, recording, reference, text => cell.diagnostic(text));
       return replayer.live ? inSlot(check) : check();
     })));
   }));
   const controls = usable.filter(frontEnd => frontEnd.live).map(frontEnd =>
-    t.test(`the viewer's keys ${where(frontEnd)}`, async () => {
+    t.test(`the viewer's keys ${whereOf(frontEnd)}`, async () => {
       const recording = await recordings.get('headless');
       const reference = await references.get('headless');
       await inSlot(() => checkControls(frontEnd, recording, reference));
