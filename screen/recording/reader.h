@@ -1,7 +1,7 @@
 // Reads a recording: its header, then one step of the game per line, and
-// plays a checked one back to the game (Replay). A
-// last line without its line end was cut off while being written and is
-// left out, so a game cut short replays up to its last complete line.
+// plays a checked one back to the game (Replay). A last line without its
+// line end was cut off while being written and is left out, so a game cut
+// short replays up to its last complete line.
 #pragma once
 
 #include <cstdint>

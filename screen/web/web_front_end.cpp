@@ -96,8 +96,9 @@ const FrontEnd page{
 
 }  // namespace
 
-int run_front_end(int argc, char** argv, void (*game)()) {
-  set_argument_text(command_line::parse(argc, argv).arguments);
+// The page has no command line: the game's argument text stays empty.
+int run_front_end(int, char**, void (*game)()) {
+  set_argument_text("");
   front_end::use(page);
   std::string why;
   page.start(why);
