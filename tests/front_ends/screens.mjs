@@ -155,22 +155,34 @@ export const isBlank = screen => screen.text.every(line => line.trim() === '');
 
 // The waits of a timeline ([{at, screen}], times in ms): each run of
 // screens of one kind, from when it first showed to when another screen
-// took its place (null while it stays), and then the wipe, from its first
-// row of stars to the screen it leaves.
+// took its place (null while it stays), with the screen of the run that
+// stayed longest,
+// and then the wipe after the last question, from its first row of stars
+// to the screen it leaves.
 export function waits(timeline) {
   const found = [];
   let open = null;
   timeline.forEach(({at, screen}, index) => {
     const kind = kindOf(screen);
-    if (open && kind === open.kind) return;
+    // A reading that met the screen half painted stays up a reading at
+    // most: the run's screen is the one that stayed longest.
+    const lasted = (timeline[index + 1]?.at ?? Infinity) - at;
+    if (open && kind === open.kind) {
+      if (lasted > open.lasted) Object.assign(open, {screen, lasted});
+      return;
+    }
     if (open) open.until = at;
     open = null;
     if (kind) {
-      open = {kind, at, until: null, screen, index};
+      open = {kind, at, until: null, screen, index, lasted};
       found.push(open);
     }
   });
-  const wipe = timeline.findIndex(({screen}) => isWipe(screen));
+  // The wipe that ends the game follows its last question (a monster's
+  // catch has a wipe of its own).
+  const lastQuestion = found.findLast(wait => wait.kind === 'question');
+  const from = lastQuestion ? lastQuestion.index : 0;
+  const wipe = timeline.findIndex(({screen}, index) => index > from && isWipe(screen));
   if (wipe >= 0) {
     const after = timeline.slice(wipe).findIndex(({screen}) => !isWipe(screen));
     const last = after < 0 ? null : timeline[wipe + after];

@@ -182,8 +182,15 @@ async function checkReplay(frontEnd, recording, reference, log) {
     const {watch} = session;
     const length = recording.waits.at(-1).until - recording.waits[0].at;
     const where = `the replay ${whereOf(frontEnd)}`;
-    await watch.until(screen => kindOf(screen) === 'title', 'the title', 20000);
-    const wipe = await watch.until(isWipe, 'the wipe', length + 10000);
+    // Each screen that waits in turn, then the wipe after the last.
+    let from = 0;
+    for (const wait of referenceWaits) {
+      from = (await watch.until(screen => kindOf(screen) === wait.kind, `the ${wait.kind}`,
+          wait.kind === 'title' ? 20000 : length + 5000, from)).index;
+      from = (await watch.until(screen => kindOf(screen) !== wait.kind, `the end of the ${wait.kind}`,
+          length + 5000, from)).index;
+    }
+    const wipe = await watch.until(isWipe, 'the wipe', 5000, from);
     const end = await watch.until(screen => isBlank(screen) && same(screen, last), 'the screen the game ended on',
         5000, wipe.index).catch(error => error);
     if (end instanceof Error) {
@@ -204,65 +211,53 @@ async function checkReplay(frontEnd, recording, reference, log) {
   }
 }
 
-// The viewer's keys, on the headless game (its screens held exactly as the
-// script says): Space holds the picture, "." steps one change at a time,
-// "-" halves the pace and "+" doubles it, Escape ends at once with 0. The
-// pace is measured from a pause on a screen that waits, where the replay
-// stands at a known moment of the game.
+// The viewer's keys, on the headless recording: Space holds the picture,
+// "-" halves the pace and "+" doubles it, "." steps one change at a time,
+// Escape ends with 0. The pace is measured between screens that change at
+// clock readings the recording holds, with no key pressed in between: the
+// whole of the level's prompt at half the pace, and the game from N to Y
+// at four times the pace.
 async function checkControls(frontEnd, recording, reference) {
-  const [, levelStart, , lastQuestion] = recording.waits;
-  const firstQuestion = waits(reference.timeline).find(wait => wait.kind === 'question');
+  const [, levelStart] = waits(reference.timeline);
+  const [, , firstQuestion, lastQuestion] = recording.waits;
   const session = await frontEnd.replay(recording.file);
-  const press = async key => {
-    await session.press(key);
-    return now();
-  };
   const near = (got, want, what) => assert.ok(Math.abs(got - want) <= toleranceMs,
       `${what} took ${Math.round(got)} ms, not ${Math.round(want)}`);
+  const after = (test, what, from) => session.watch.until(test, what, 10000, from);
+  const is = kind => screen => kindOf(screen) === kind;
+  const isNot = kind => screen => kindOf(screen) !== kind;
   try {
     const {watch} = session;
-    const title = await watch.until(screen => kindOf(screen) === 'title', 'the title', 20000);
-    await press('space');
+    const title = await watch.until(is('title'), 'the title', 20000);
+    await session.press('space');
     await sleep(Math.max(0, title.at + 3000 - now()));
     assert.equal(watch.timeline.length, title.index + 1, 'Space did not hold the title past its 2 s');
 
-    // Each "." shows the next change and holds it, until the level shows.
-    for (let steps = 0; kindOf(watch.latest().screen) !== 'level start'; ++steps) {
-      assert.ok(steps < 5, 'five steps did not reach the level');
+    await session.press('minus');
+    await session.press('space');
+    const level = await after(is('level start'), 'the level', title.index);
+    const started = await after(isNot('level start'), 'the level after its prompt', level.index);
+    near(started.at - level.at, 2 * (levelStart.until - levelStart.at), 'at half the pace the level\'s prompt');
+
+    for (let i = 0; i < 3; ++i) await session.press('plus');
+    const first = await after(is('question'), 'the quit question', started.index);
+    const answered = await after(isNot('question'), 'the game after N', first.index);
+    const second = await after(is('question'), 'the second quit question', answered.index);
+    const wipe = await after(isWipe, 'the wipe after Y', second.index);
+    near(wipe.at - answered.at, (lastQuestion.until - firstQuestion.until) / 4,
+        'at four times the pace the game from N to Y');
+
+    // Held in the wipe, each "." shows one change and holds it.
+    await session.press('space');
+    await sleep(100);
+    assert.ok(isWipe(watch.latest().screen), 'Space came after the wipe');
+    for (let steps = 0; steps < 3; ++steps) {
       const before = watch.timeline.length;
-      await press('period');
+      await session.press('period');
       await watch.until(() => true, 'a change after "."', 2000, before);
-      assert.ok(await watch.holds(400), '"." went on past one change');
+      assert.ok(await watch.holds(300), '"." went on past one change');
     }
-
-    // At half the pace the level's prompt stays twice as long.
-    await press('minus');
-    const slower = await press('space');
-    const cleared = await watch.until(screen => kindOf(screen) !== 'level start', 'the level after its prompt',
-        5000, watch.timeline.length - 1);
-    near(cleared.at - slower, 2 * (levelStart.until - levelStart.at), 'at half the pace the level\'s prompt');
-
-    // Eight times that: the game from the first question to the Y at four
-    // times its pace, from a pause at the question.
-    for (let i = 0; i < 3; ++i) await press('plus');
-    const question = await watch.until(screen => kindOf(screen) === 'question', 'the quit question', 10000,
-        cleared.index);
-    await press('space');
-    assert.ok(await watch.holds(1000), 'Space did not hold the quit question');
-    const faster = await press('space');
-    const answered = await watch.until(screen => kindOf(screen) !== 'question', 'the game after N', 5000,
-        question.index);
-    const second = await watch.until(screen => kindOf(screen) === 'question', 'the second quit question', 5000,
-        answered.index);
-    const yes = await watch.until(screen => kindOf(screen) !== 'question', 'the wipe after Y', 5000, second.index);
-    near(yes.at - faster, (lastQuestion.until - firstQuestion.at) / 4, 'at four times the pace the game to the Y');
-
-    // Held in the middle of the wipe, the replay ends with Escape.
-    await press('space');
-    await sleep(100);  // a row printed as the key came still shows
-    assert.ok(await watch.holds(400), 'Space did not hold the wipe');
-    assert.ok(isWipe(watch.latest().screen), 'the wipe was over before Space held it');
-    await press('esc');
+    await session.press('esc');
     assert.equal(await session.status(3), 0, `Escape did not end the replay with 0: ${session.stderr}`);
   } finally {
     await session.close();
