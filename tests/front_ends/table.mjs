@@ -286,8 +286,9 @@ test('one game, every front end', {concurrency: true}, async t => {
       return replayer.live ? inSlot(check) : check();
     })));
   }));
+  const headless = recordings.has('headless') ? '' : 'they are checked on the headless recording';
   const controls = usable.filter(frontEnd => frontEnd.live).map(frontEnd =>
-    t.test(`the viewer's keys ${whereOf(frontEnd)}`, async () => {
+    t.test(`the viewer's keys ${whereOf(frontEnd)}`, {skip: headless || false}, async () => {
       const recording = await recordings.get('headless');
       const reference = await references.get('headless');
       await inSlot(() => checkControls(frontEnd, recording, reference));
