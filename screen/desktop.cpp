@@ -18,6 +18,7 @@
 #include "screen/recording/session.h"
 #include "screen/recording/viewer.h"
 #include "screen/screen.h"
+#include "screen/start_failure.h"
 #include "screen/terminal/terminal_front_end.h"
 #include "screen/window/sdl_front_end.h"
 
@@ -37,7 +38,7 @@ void say_last_words() {
 }
 
 int refuse(const std::string& why) {
-  std::fprintf(stderr, "gulpquest: %s\n", why.c_str());
+  report_start_failure("gulpquest: " + why);
   return 1;
 }
 
@@ -83,6 +84,9 @@ int play(const command_line::Options& options, std::string replay_text, void (*g
       begin_session(sdl_front_end::front_end, std::move(replay_text));
       sdl_front_end::front_end.run(game);
     }
+#ifdef GULPQUEST_NO_TERMINAL
+    return refuse(why);  // the window is this build's only front end
+#endif
     if (!in_a_terminal()) return refuse(why + ", and standard input and output are not a terminal");
     why += "; in the terminal: ";
   }

@@ -12,6 +12,7 @@ packages=(
   desktop-file-utils appstream
   dpkg-dev file lintian
   emscripten nodejs chromium python3
+  g++-mingw-w64-x86-64-posix wine wine64 unzip
 )
 # Debian's nodejs comes without npm; another nodejs (NodeSource's) brings its own.
 command -v npm >/dev/null || packages+=(npm)

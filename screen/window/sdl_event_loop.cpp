@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "screen/keys.h"
+#include "screen/start_failure.h"
 #include "screen/window/sdl_gamepad.h"
 #include "screen/window/sdl_keyboard.h"
 #include "screen/window/sdl_presenter.h"
@@ -39,7 +39,7 @@ void read_refresh_rate() {
 }
 
 [[noreturn]] void fail_to_open(const std::string& why) {
-  std::fprintf(stderr, "gulpquest: no display to open a screen on (%s)\n", why.c_str());
+  report_start_failure("gulpquest: no display to open a screen on (" + why + ")");
   sdl_window::close_and_exit(1);
 }
 
