@@ -38,23 +38,24 @@ async function startXvfb() {
   return {display, stop: () => xvfb.kill()};
 }
 
-// CPU seconds of all of Chromium's processes, and of each kind.
+// CPU seconds of each of Chromium's processes, by id.
 async function cpuSeconds(session) {
   const {processInfo} = await session.send('SystemInfo.getProcessInfo');
-  const kinds = {all: 0};
-  for (const process of processInfo) {
-    kinds.all += process.cpuTime;
-    kinds[process.type] = (kinds[process.type] ?? 0) + process.cpuTime;
-  }
-  return kinds;
+  return new Map(processInfo.map(process => [process.id, process]));
 }
 
+// Shares of a core over the window, of all processes and of each kind; a
+// process that ended meanwhile counts for nothing, one that began from 0.
 async function cpuOver(session) {
   const before = await cpuSeconds(session);
   await sleep(seconds * 1000);
   const after = await cpuSeconds(session);
-  const share = {};
-  for (const kind of Object.keys(after)) share[kind] = (after[kind] - (before[kind] ?? 0)) / seconds;
+  const share = {all: 0};
+  for (const [id, process] of after) {
+    const used = (process.cpuTime - (before.get(id)?.cpuTime ?? 0)) / seconds;
+    share.all += used;
+    share[process.type] = (share[process.type] ?? 0) + used;
+  }
   return share;
 }
 
