@@ -158,8 +158,9 @@ Module.page = (() => {
     button.addEventListener('mousedown', event => event.preventDefault());
   }
   fullScreenButton.addEventListener('click', toggleFullScreen);
-  // The buttons fade out of the picture's way while the mouse rests, and
-  // come back when it moves.
+  // The buttons leave the picture's way while the mouse rests, and come
+  // back when it moves; at once, since a fade would cost the resting tab
+  // its frames.
   let buttonTimer = 0;
   function showButton() {
     tools.classList.remove('resting');

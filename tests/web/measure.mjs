@@ -207,5 +207,7 @@ async function responseFigures(folder) {
   }
 }
 
-for (const mode of (process.env.GULPQUEST_MEASURE_MODES ?? 'headless,headed').split(',')) await restFigures(mode);
+for (const mode of (process.env.GULPQUEST_MEASURE_MODES ?? 'headless,headed').split(',').filter(Boolean)) {
+  await restFigures(mode);
+}
 for (const folder of folders) await responseFigures(folder);

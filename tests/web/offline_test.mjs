@@ -104,6 +104,10 @@ test('the page as an app', async t => {
   await t.test('from a host with no special headers the page plays, and Chromium finds it installable', async () => {
     await page.goto(host.url, {waitUntil: 'load'});
     await titleShown(page);
+    // The page that ships carries none of the tests' look at the screen.
+    assert.deepEqual(await page.evaluate(() => ['counts', 'sentKeys', 'rowText', 'presented']
+        .filter(name => name in Module.page).concat(['_web_row_codes', '_web_screen_rgba'].filter(name => name in Module)))
+    , []);
     await page.evaluate(() => navigator.serviceWorker.ready);
     // Chromium reads the manifest and its icons a moment after the load.
     let errors = [];

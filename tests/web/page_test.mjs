@@ -333,6 +333,15 @@ test('the page plays Gulpquest in Chromium', async t => {
       return line.top >= bottom ? '' : `the ended line at ${line.top} is not below the picture (${bottom})`;
     });
     assert.equal(below, '');
+    // Where the picture fills the page, the line stands whole over its foot.
+    await page.setViewport({width: 1280, height: 800});
+    await frames(page);
+    const inside = await page.evaluate(() => {
+      const again = document.getElementById('again').getBoundingClientRect();
+      return again.top >= 0 && again.bottom <= innerHeight ? '' : `"Play again" spans ${again.top} to ${again.bottom}`;
+    });
+    assert.equal(inside, '');
+    await page.setViewport({width: 800, height: 600});
   });
 
   await t.test('after the end no key reaches the game, and Enter starts it again', async () => {
