@@ -45,6 +45,34 @@ async function holdDpad(page, side, milliseconds) {
 // The game's rows that hold no more than spaces.
 const blank = text => text.trim() === '';
 
+// Brings the game back to play by touch wherever a monster's catch has left
+// it: a tap through "(Press any key to begin)", Y to the game-over question.
+async function backToPlay(page, centre) {
+  for (let waited = 0; waited < 15000; waited += 100) {
+    const rows = await Promise.all([8, 25].map(row => rowText(page, row)));
+    if (rows[0].includes('Go back for more? (Y/N)')) {
+      await tap(page, '#touch-keys [data-key="Y"]');
+    } else if (rows[1].includes('(Press any key to begin)')) {
+      await page.touchscreen.tap(centre.x, centre.y);
+    } else if (blank(rows[1]) && (await find(page, 1))) {
+      return;
+    }
+    await sleep(100);
+  }
+  assert.fail(`the game never came back to play; row 25 shows ${JSON.stringify(await rowText(page, 25))}`);
+}
+
+// Waits for the replay's line to say something.
+async function replaySays(page, words, timeout = 5000) {
+  try {
+    await page.waitForFunction(words => document.getElementById('replay').textContent.includes(words), {timeout},
+        words);
+  } catch {
+    const line = await page.$eval('#replay', line => line.textContent);
+    throw new Error(`the replay's line never said ${JSON.stringify(words)}; it says ${JSON.stringify(line)}`);
+  }
+}
+
 test('the page plays by touch alone on a phone', async t => {
   const server = await serve(folder);
   const browser = await launch();
@@ -98,10 +126,11 @@ test('the page plays by touch alone on a phone', async t => {
         assert.equal(await page.evaluate(() => getComputedStyle(document.body).touchAction), 'none');
       });
 
+      let centre = null;
       await t.test('a tap on the picture starts the game, another starts play', async () => {
         const at = await placement(page);
         const ratio = phone.viewport.deviceScaleFactor;
-        const centre = {x: (at.x + at.width / 2) / ratio, y: (at.y + at.height / 2) / ratio};
+        centre = {x: (at.x + at.width / 2) / ratio, y: (at.y + at.height / 2) / ratio};
         await page.touchscreen.tap(centre.x, centre.y);
         await waitForRow(page, 25, text => text.includes('(Press any key to begin)'), 'level 1');
         await page.touchscreen.tap(centre.x, centre.y);
@@ -109,6 +138,7 @@ test('the page plays by touch alone on a phone', async t => {
       });
 
       await t.test('the D-pad moves Pelto, and held it repeats as a held key', async () => {
+        await backToPlay(page, centre);
         const from = await keyCount();
         await holdDpad(page, 'left', 100);
         assert.deepEqual(await keysSince(from), ['\xFFK']);
@@ -119,10 +149,10 @@ test('the page plays by touch alone on a phone', async t => {
         const after = await keyCount();
         await sleep(300);
         assert.equal(await keyCount(), after, 'the D-pad repeats once let go');
-        assert.ok(await find(page, 1), 'Pelto is nowhere on the screen');
       });
 
       await t.test('the bomb button sends B; Esc asks to quit and N plays on', async () => {
+        await backToPlay(page, centre);
         const from = await keyCount();
         await tap(page, '#touch-keys .bomb');
         assert.deepEqual(await keysSince(from), ['B']);
@@ -133,6 +163,7 @@ test('the page plays by touch alone on a phone', async t => {
       });
 
       await t.test('Esc and Y end the game, and "Play again" starts it again', async () => {
+        await backToPlay(page, centre);
         await tap(page, '#touch-keys [data-key="Escape"]');
         await waitForRow(page, 25, text => text.includes('Are you sure? (Y/N)'), 'the quit question');
         await tap(page, '#touch-keys [data-key="Y"]');
@@ -195,12 +226,11 @@ test('a replay is watched and left by touch', async t => {
       assert.ok(layout.barTop >= layout.pictureBottom - 0.5, JSON.stringify(layout));
       assert.ok(layout.captionWidth >= 250, JSON.stringify(layout));
       await tap(page, '#replay-controls [data-key=" "]');
-      await page.waitForFunction(() => document.getElementById('replay').textContent.includes('paused'));
+      await replaySays(page, ': paused.');
       await tap(page, '#replay-controls [data-key="+"]');
       await tap(page, '#replay-controls [data-key=" "]');
-      await page.waitForFunction(() => document.getElementById('replay').textContent.includes(': 2\u00D7'));
-      await page.waitForFunction(() => document.getElementById('replay').textContent.includes('Press a key.'),
-          {timeout: 15000});
+      await replaySays(page, ': 2\u00D7');
+      await replaySays(page, 'Press a key.', 15000);
       // The last screen is left with a tap on the picture.
       await page.touchscreen.tap(centre.x, centre.y);
       await page.waitForSelector('#ended:not([hidden])', {timeout: 5000});
