@@ -41,14 +41,18 @@ reference=$(mktemp -d)
 trap 'rm -rf "$corpus" "$recordings" "$reference"' EXIT
 build/ci/tools/gulpquest-shot "$reference/title.png"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-node tests/web/page_test.mjs build/web "$reference/title.png"
-node tests/web/pad_test.mjs build/web
+# The tests play build/web-probe, the same page with the tests' look at the
+# screen; build/web ships without it.
+node tests/web/page_test.mjs build/web-probe "$reference/title.png"
+node tests/web/pad_test.mjs build/web-probe
+node tests/web/touch_test.mjs build/web-probe
+node tests/web/offline_test.mjs build/web build/web-probe
 # A recording made headless, cut off at the quit question, and the screen
 # the desktop's replay of it ends on.
 build/ci/tools/gulpquest-shot --keys "t=0.5:space +0.5:space +0.3:right +0.3:right +0.3:up +0.4:B +0.3:left \
   +0.3:esc" --until 5 --record "$reference/desktop.rec" "$reference/shot.png"
 build/ci/tools/gulpquest-replay-screen --png "$reference/desktop.png" "$reference/desktop.rec" >/dev/null
-node tests/web/recording_test.mjs build/web build/ci/tools/gulpquest-replay-screen "$reference/desktop.rec" \
+node tests/web/recording_test.mjs build/web-probe build/ci/tools/gulpquest-replay-screen "$reference/desktop.rec" \
   "$reference/desktop.png"
 # One scripted game played and recorded in the window, the terminal, the
 # page and headless, each recording replayed in all four.

@@ -24,47 +24,82 @@ Module.page = (() => {
   let frameRequested = false;
   let placement = null;
   let wake = null;
-  const counts = {presents: 0, firstPresentAt: 0, lastPresentAt: 0, wakes: 0, keys: 0};
-  // The newest keys sent to the game and when, for the page's tests.
-  const sentKeys = [];
+  let api = null; // what this returns: the front end calls it, and presents go through it
 
-  // (emscripten's optimizer here drops destructuring: no `const {a} = b`.)
+  // (emscripten's optimizer here drops destructuring, `?.` and `??`.)
 
-  // The largest whole multiple of the picture that fits the page, centred,
-  // all in device pixels.
+  // The canvas covers the page, one canvas pixel a device pixel, as the
+  // browser reports them: then nothing the browser rounds can stretch a
+  // row or a column of the picture, or blend its edges.
+  let deviceWidth = 0;
+  let deviceHeight = 0;
+  function measureCanvas(entry) {
+    const ratio = window.devicePixelRatio || 1;
+    // Whole device pixels, where the page is a fraction of one more.
+    deviceWidth = Math.round(innerWidth * ratio);
+    deviceHeight = Math.round(innerHeight * ratio);
+    canvas.style.width = `${deviceWidth / ratio}px`;
+    canvas.style.height = `${deviceHeight / ratio}px`;
+    // The browser's own count where it has one, unless it plainly ignores
+    // the ratio (Chromium's emulated densities).
+    const box = entry && entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    if (box && Math.abs(box.inlineSize - deviceWidth) <= 1 && Math.abs(box.blockSize - deviceHeight) <= 1) {
+      deviceWidth = box.inlineSize;
+      deviceHeight = box.blockSize;
+    }
+  }
+  try {
+    new ResizeObserver(entries => {
+      measureCanvas(entries[entries.length - 1]);
+      layOut();
+    }).observe(canvas, {box: 'device-pixel-content-box'});
+  } catch (error) {
+    // An older browser: its own rounding will do.
+  }
+
+  // The largest whole multiple of the picture that fits the page beside
+  // the controls shown, centred, all in device pixels.
   function place() {
     const ratio = window.devicePixelRatio || 1;
-    const outWidth = Math.round(document.documentElement.clientWidth * ratio);
-    const outHeight = Math.round(document.documentElement.clientHeight * ratio);
+    if (deviceWidth === 0) measureCanvas(null);
+    const free = freeArea();
+    const left = Math.round(free.left * ratio);
+    const top = Math.round(free.top * ratio);
+    const outWidth = Math.min(deviceWidth, Math.round(free.right * ratio)) - left;
+    const outHeight = Math.min(deviceHeight, Math.round(free.bottom * ratio)) - top;
     const shownHeight = tall ? tallHeight : pictureHeight;
     const factor = Math.max(1, Math.min(Math.floor(outWidth / pictureWidth), Math.floor(outHeight / shownHeight)));
     const width = pictureWidth * factor;
     const height = shownHeight * factor;
     return {
       ratio, factor, width, height,
-      x: Math.floor((outWidth - width) / 2),
-      y: Math.floor((outHeight - height) / 2),
+      x: Math.max(0, left + Math.floor((outWidth - width) / 2)),
+      y: Math.max(0, top + Math.floor((outHeight - height) / 2)),
       upscaleY: Math.ceil(height / pictureHeight),
     };
   }
 
   function layOut() {
+    document.body.classList.toggle('landscape', innerWidth > innerHeight);
     const at = placement = place();
-    canvas.width = at.width;
-    canvas.height = at.height;
-    Object.assign(canvas.style, {
-      left: `${at.x / at.ratio}px`, top: `${at.y / at.ratio}px`,
-      width: `${at.width / at.ratio}px`, height: `${at.height / at.ratio}px`,
-    });
+    if (canvas.width !== deviceWidth || canvas.height !== deviceHeight) {
+      canvas.width = deviceWidth;
+      canvas.height = deviceHeight;
+    }
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, canvas.width, canvas.height);
     placeEndedLine();
     draw();
+    return at;
   }
 
   // A part of the picture, each pixel a square of whole device pixels.
   function drawSquare(x, y, width, height) {
-    const factor = placement.factor;
+    const at = placement;
+    const factor = at.factor;
     context.imageSmoothingEnabled = false;
-    context.drawImage(picture, x, y, width, height, x * factor, y * factor, width * factor, height * factor);
+    context.drawImage(picture, x, y, width, height, at.x + x * factor, at.y + y * factor, width * factor,
+        height * factor);
   }
 
   function draw() {
@@ -81,7 +116,7 @@ Module.page = (() => {
     upscaledContext.drawImage(picture, 0, 0, upscaled.width, upscaled.height);
     context.imageSmoothingEnabled = true;
     context.imageSmoothingQuality = 'high';
-    context.drawImage(upscaled, 0, 0, at.width, at.height);
+    context.drawImage(upscaled, at.x, at.y, at.width, at.height);
   }
 
   // Only what changed goes to the canvas: a monster step redraws a few
@@ -97,13 +132,12 @@ Module.page = (() => {
       if (!tall) drawSquare(x, y, width, height);
     }
     if (tall) draw();
-    counts.lastPresentAt = performance.now();
-    if (counts.presents++ === 0) counts.firstPresentAt = counts.lastPresentAt;
   }
 
   // Below the picture when there is room, else over its foot.
   const ended = document.getElementById('ended');
   function placeEndedLine() {
+    if (ended.hidden) return;
     const below = (placement.y + placement.height) / placement.ratio + 8;
     const room = document.documentElement.clientHeight - ended.offsetHeight - 8;
     ended.style.top = `${Math.min(below, room)}px`;
@@ -124,8 +158,9 @@ Module.page = (() => {
     button.addEventListener('mousedown', event => event.preventDefault());
   }
   fullScreenButton.addEventListener('click', toggleFullScreen);
-  // The buttons fade out of the picture's way while the mouse rests, and
-  // come back when it moves.
+  // The buttons leave the picture's way while the mouse rests, and come
+  // back when it moves; at once, since a fade would cost the resting tab
+  // its frames.
   let buttonTimer = 0;
   function showButton() {
     tools.classList.remove('resting');
@@ -136,15 +171,18 @@ Module.page = (() => {
   showButton();
   fullScreenButton.hidden = !document.fullscreenEnabled;
   document.getElementById('again').addEventListener('click', () => location.reload());
-  window.addEventListener('resize', layOut);
+  window.addEventListener('resize', () => {
+    measureCanvas(null);
+    layOut();
+  });
   // A window moved to a screen of another density may not resize.
   (function watchDensity() {
     matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      measureCanvas(null);
       layOut();
       watchDensity();
     }, {once: true});
   })();
-  layOut();
 
   // Recordings. Every game is recorded as it is played, and "Save
   // recording" downloads what it holds so far. A recording chosen or
@@ -157,7 +195,6 @@ Module.page = (() => {
   const notice = document.getElementById('notice');
   const replayLine = document.getElementById('replay');
   const endedText = document.getElementById('ended-text');
-  const startedAt = new Date();
   let ready = false;
   let replay = null; // {name, text} of the recording this page replays
   try {
@@ -188,7 +225,7 @@ Module.page = (() => {
     const url = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
     const link = document.createElement('a');
     link.href = url;
-    link.download = recordingName(startedAt);
+    link.download = recordingName(new Date());
     document.body.append(link);
     link.click();
     link.remove();
@@ -222,6 +259,7 @@ Module.page = (() => {
       showNotice(`${file.name}: ${wrong}`);
       return;
     }
+    if (gameInPlay() && !confirm(`Watch ${file.name}? The game in play ends.`)) return;
     // A good recording is plain ASCII.
     const text = new TextDecoder('ascii').decode(bytes);
     try {
@@ -251,6 +289,7 @@ Module.page = (() => {
     watch(event.dataTransfer.files[0]);
   });
   addEventListener('keydown', hideNotice, true);
+  addEventListener('touchstart', hideNotice, true);
   addEventListener('mousedown', hideNotice, true);
 
   function speedText(speed) {
@@ -266,12 +305,208 @@ Module.page = (() => {
     placeEndedLine();
   }
   Module.onAbort = what => cannotStart(String(what));
-  if (location.protocol === 'file:') {
-    cannotStart('a page opened from a file cannot load its game. Serve this folder from a web server, ' +
-        'for example with bash scripts/web.sh.');
+
+  // The game's code, fetched as plain bytes so that any static host serves
+  // it whatever type it gives it; from game.wasm.js where the page was
+  // opened from a file. Its name carries the build's version, as game.js's.
+  const version = new URL(document.currentScript.src).searchParams.get('v') || '';
+  Module.instantiateWasm = (imports, done) => {
+    const bytes = window.gulpquestWasm ? Promise.resolve(fromHex(window.gulpquestWasm)) :
+        fetch(`game.wasm?v=${version}`).then(response => {
+          if (!response.ok) throw new Error(`game.wasm: HTTP ${response.status}`);
+          return response.arrayBuffer();
+        });
+    bytes.then(code => WebAssembly.instantiate(code, imports))
+        .then(result => done(result.instance))
+        .catch(error => cannotStart(String(error)));
+    return {};
+  };
+  function fromHex(text) {
+    const bytes = new Uint8Array(text.length / 2);
+    for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(text.substr(i * 2, 2), 16);
+    delete window.gulpquestWasm;
+    return bytes;
   }
 
-  return {
+  // After one visit the page plays offline, where the browser has service
+  // workers; elsewhere (a file, an old browser) it only loses that.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    addEventListener('load', () => navigator.serviceWorker.register('service-worker.js').catch(() => {}));
+  }
+
+  // Gamepads. Listening for them makes the browser poll them all the time,
+  // so the page listens only for a player who asks ("Gamepad") or who last
+  // played here with a pad, and stops as soon as the keyboard or a touch
+  // plays.
+  const padKey = 'gulpquest-gamepad';
+  let listening = false;
+  function listenForPads(on) {
+    if (on === listening || !ready) return;
+    listening = on;
+    Module._web_gamepad_listen(on ? 1 : 0);
+    padButton.classList.toggle('on', on);
+  }
+  function padsWanted() {
+    try {
+      listening = localStorage.getItem(padKey) === 'yes';
+    } catch (error) {
+      listening = false;
+    }
+    return listening;
+  }
+  function padPlayed() {
+    try {
+      localStorage.setItem(padKey, 'yes');
+    } catch (error) {
+      // The next visit asks again.
+    }
+  }
+  function forgetPads() {
+    listenForPads(false);
+    try {
+      localStorage.removeItem(padKey);
+    } catch (error) {
+      // Nothing kept.
+    }
+  }
+  const padButton = document.getElementById('gamepad');
+  padButton.addEventListener('click', () => listenForPads(true));
+
+  // Touch controls, shown where the device has touch and no keyboard has
+  // played. They send the game the keys a keyboard would; the D-pad is read
+  // as a pad's, so a held direction repeats as a held pad's or key's does.
+  const touchControls = document.getElementById('touch');
+  const replayBar = document.getElementById('replay-bar');
+  const dpad = document.getElementById('dpad');
+  const hasTouch = navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
+  let keyboardPlayed = false;
+  let gameEnded = false;
+  let keysSent = false;
+  function showTouch() {
+    const touch = hasTouch && !keyboardPlayed;
+    touchControls.hidden = !touch || replay !== null || gameEnded;
+    if (document.body.classList.contains('touch') === touch) return;
+    document.body.classList.toggle('touch', touch);
+    layOut();
+  }
+  function showReplayBar() {
+    if (!replayBar.hidden) return;
+    replayBar.hidden = false;
+    layOut();
+  }
+  addEventListener('keydown', event => {
+    if (!event.isTrusted) return;
+    forgetPads();
+    if (!keyboardPlayed) {
+      keyboardPlayed = true;
+      showTouch();
+    }
+  }, true);
+  addEventListener('touchstart', () => {
+    forgetPads();
+    if (keyboardPlayed) {
+      keyboardPlayed = false;
+      showTouch();
+    }
+  }, {capture: true, passive: true});
+  addEventListener('contextmenu', event => event.preventDefault());
+
+  const keyCodes = {Escape: 27};
+  function sendKey(key) {
+    if (!ready) return;
+    Module._web_touch_key(key in keyCodes ? keyCodes[key] : key.charCodeAt(0), 0);
+  }
+  // The first touch that plays asks for full screen and landscape, where
+  // the browser allows either.
+  let askedFullScreen = false;
+  function fullScreenForTouch() {
+    if (askedFullScreen || !hasTouch || document.fullscreenElement || !document.fullscreenEnabled) return;
+    askedFullScreen = true;
+    document.documentElement.requestFullscreen({navigationUI: 'hide'})
+        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
+        .catch(() => {});
+  }
+  for (const button of document.querySelectorAll('[data-key]')) {
+    button.addEventListener('pointerdown', event => {
+      event.preventDefault();
+      if (event.pointerType === 'touch') fullScreenForTouch();
+      sendKey(button.dataset.key);
+    });
+    // A key or a click that reaches a button without a pointer (the
+    // keyboard's Enter on a focused button) sends nothing twice.
+    button.addEventListener('click', event => event.preventDefault());
+  }
+  // A tap on the picture is the key the screen asks for.
+  canvas.addEventListener('pointerdown', event => {
+    if (event.pointerType !== 'touch' || gameEnded) return;
+    fullScreenForTouch();
+    sendKey(' ');
+  });
+
+  // The D-pad: the direction is the side of its centre the finger is on,
+  // and follows the finger until it lets go.
+  let dpadPointer = null;
+  function directionAt(event) {
+    const box = dpad.getBoundingClientRect();
+    const dx = event.clientX - (box.left + box.width / 2);
+    const dy = event.clientY - (box.top + box.height / 2);
+    if (Math.hypot(dx, dy) < box.width * 0.12) return -1;
+    if (Math.abs(dx) > Math.abs(dy)) return dx < 0 ? 14 : 15;
+    return dy < 0 ? 12 : 13;
+  }
+  function hold(button) {
+    if (String(button) === dpad.dataset.held) return;
+    dpad.dataset.held = String(button);
+    if (ready) Module._web_touch_direction(button);
+  }
+  dpad.addEventListener('pointerdown', event => {
+    event.preventDefault();
+    if (event.pointerType === 'touch') fullScreenForTouch();
+    dpadPointer = event.pointerId;
+    dpad.setPointerCapture(event.pointerId);
+    hold(directionAt(event));
+  });
+  dpad.addEventListener('pointermove', event => {
+    if (event.pointerId === dpadPointer) hold(directionAt(event));
+  });
+  for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+    dpad.addEventListener(type, event => {
+      if (event.pointerId !== dpadPointer) return;
+      dpadPointer = null;
+      hold(-1);
+    });
+  }
+
+  // A game is in play once a key has reached it, until it ends; a replay
+  // is no game.
+  function gameInPlay() {
+    return replay === null && keysSent && !gameEnded;
+  }
+
+  // What the controls shown leave free for the picture, in CSS pixels:
+  // beside the touch controls in landscape, above them in portrait, and
+  // above the replay's line and controls.
+  function freeArea() {
+    const free = {left: 0, top: 0, right: innerWidth, bottom: innerHeight};
+    if (document.body.classList.contains('touch')) {
+      free.top = tools.getBoundingClientRect().bottom + 4;
+      if (!touchControls.hidden) {
+        if (document.body.classList.contains('landscape')) {
+          free.left = dpad.getBoundingClientRect().right + 8;
+          free.right = document.getElementById('touch-keys').getBoundingClientRect().left - 8;
+        } else {
+          free.bottom = Math.min(dpad.getBoundingClientRect().top, touchControls.lastElementChild.getBoundingClientRect().top) - 8;
+        }
+      }
+    }
+    if (!replayBar.hidden) free.bottom = Math.min(free.bottom, replayBar.getBoundingClientRect().top);
+    return free;
+  }
+
+  showTouch();
+  layOut();
+
+  api = {
     // Resolves after the time (never, when negative) or, with keysWake (a
     // number from C++), at the next key.
     rest(milliseconds, keysWake) {
@@ -279,7 +514,6 @@ Module.page = (() => {
         const timer = milliseconds >= 0 ? setTimeout(done, Math.ceil(milliseconds)) : 0;
         wake = keysWake ? done : null;
         function done() {
-          ++counts.wakes;
           clearTimeout(timer);
           wake = null;
           resolve();
@@ -289,17 +523,16 @@ Module.page = (() => {
     stopForever() {
       return new Promise(() => {});
     },
-    keyArrived(first, second) {
-      ++counts.keys;
-      sentKeys.push({key: String.fromCharCode(first) + (second ? String.fromCharCode(second) : ''), at: performance.now()});
-      if (sentKeys.length > 100) sentKeys.shift();
+    keyArrived() {
+      keysSent = true;
       if (wake) wake();
     },
     pictureChanged() {
       if (frameRequested) return;
       frameRequested = true;
-      requestAnimationFrame(present);
+      requestAnimationFrame(() => api.present());
     },
+    present,
     toggleFullScreen,
     toggleShape() {
       tall = !tall;
@@ -309,19 +542,21 @@ Module.page = (() => {
       canvas.style.cursor = 'none';
     },
     showEnded(message) {
+      gameEnded = true;
       endedText.textContent = message || 'The game has ended.';
-      replayLine.hidden = true;
+      replayBar.hidden = true;
+      touchControls.hidden = true;
       ended.hidden = false;
       placeEndedLine();
     },
     showReplay(speed, paused) {
       replayLine.textContent = `Replay of ${replay.name}: ${paused ? 'paused' : speedText(speed)}. ` +
           'Space pauses, + and - change the speed, . steps while paused, Escape ends.';
-      replayLine.hidden = false;
+      showReplayBar();
     },
     showReplayEnd(note) {
       replayLine.textContent = `${note || 'The recording ends here.'} Press a key.`;
-      replayLine.hidden = false;
+      showReplayBar();
     },
     showNotice,
     replaySize: () => (replay ? replay.text.length : -1),
@@ -333,16 +568,11 @@ Module.page = (() => {
     restart() {
       location.reload();
     },
-    // For the page's tests: what the page has done, whether the canvas shows
-    // every change yet, and what the screen holds as text.
-    counts,
-    presented: () => !frameRequested,
-    sentKeys: () => sentKeys.map(sent => sent.key),
-    sentKeyTimes: () => sentKeys.map(sent => sent.at),
-    shape: () => (tall ? '4:3' : 'square'),
-    rowText(row) {
-      const at = Module._web_row_codes(row);
-      return String.fromCharCode(...HEAPU8.subarray(at, at + 40));
-    },
+    padsWanted,
+    padPlayed,
+    // Where the picture stands on the canvas, in device pixels.
+    placement: () => ({x: placement.x, y: placement.y, factor: placement.factor, width: placement.width,
+      height: placement.height}),
   };
+  return api;
 })();

@@ -1,5 +1,6 @@
 #include "screen/web/web_input.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include "screen/keys.h"
@@ -60,9 +61,19 @@ void send_pad_key(const std::string& key) {
   }
 }
 
+void send_touch_key(const std::string& key) {
+  if (!game_ended) send_key(key);
+}
+
 void stop_game_keys() {
   game_ended = true;
   keys::clear();
 }
 
 }  // namespace web_input
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_touch_key(int first, int second) {
+  std::string key(1, static_cast<char>(first));
+  if (second != 0) key += static_cast<char>(second);
+  web_input::send_touch_key(key);
+}

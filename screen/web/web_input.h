@@ -16,4 +16,11 @@ void stop_game_keys();
 // the game has ended, Start (Escape) starts it again.
 void send_pad_key(const std::string& key);
 
+// A key from the page's touch controls; none once the game has ended.
+void send_touch_key(const std::string& key);
+
 }  // namespace web_input
+
+// Called by the page's touch controls: a key as one byte, or two for a
+// named key (255 and its letter; `second` 0 when there is none).
+extern "C" void web_touch_key(int first, int second);

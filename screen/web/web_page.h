@@ -44,4 +44,9 @@ void show_notice(const std::string& text);
 // false when there is none.
 bool take_replay(std::string& text);
 
+// Whether to listen for pads from the start: the page's player last played
+// with one. A pad has played: the page remembers it for the next visit.
+bool pads_wanted();
+void pad_played();
+
 }  // namespace web_page

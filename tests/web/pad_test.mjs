@@ -19,6 +19,19 @@ if (!folder) {
 function standInPads() {
   const pads = [];
   const stub = window.padStub = {reads: 0, frames: 0};
+  // The page's listeners for pads coming and going.
+  const listening = new Set();
+  const add = EventTarget.prototype.addEventListener;
+  const remove = EventTarget.prototype.removeEventListener;
+  EventTarget.prototype.addEventListener = function(type, listener, options) {
+    if (this === window && type.startsWith('gamepad')) listening.add(`${type} ${listener}`);
+    return add.call(this, type, listener, options);
+  };
+  EventTarget.prototype.removeEventListener = function(type, listener, options) {
+    if (this === window && type.startsWith('gamepad')) listening.delete(`${type} ${listener}`);
+    return remove.call(this, type, listener, options);
+  };
+  stub.listeners = () => listening.size;
   const requestFrame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = callback => {
     ++stub.frames;
@@ -117,7 +130,21 @@ test('gamepads play the page in Chromium', async t => {
     assert.equal(await page.evaluate(() => padStub.reads), 0);
   });
 
-  await t.test('a button of a pad plugged in ends the title\'s wait for a key', async () => {
+  await t.test('until the player asks, a pad plugged in is not heard: the page does not listen', async () => {
+    assert.deepEqual(await page.evaluate(() => padStub.listeners()), 0);
+    await stub('connect', 0);
+    const from = await keyCount();
+    await stub('button', 0, 0, 1);
+    await sleep(200);
+    await stub('button', 0, 0, 0);
+    assert.equal(await keyCount(), from);
+    assert.equal(await page.evaluate(() => padStub.reads), 0);
+    await stub('disconnect', 0);
+  });
+
+  await t.test('after "Gamepad", a button of a pad plugged in ends the title\'s wait for a key', async () => {
+    await page.click('#gamepad');
+    assert.deepEqual(await page.evaluate(() => padStub.listeners()), 2);
     await stub('connect', 0);
     await tap(0, 0);
     await waitForRow(page, 25, text => text.includes('(Press any key to begin)'), 'the level\'s message');
@@ -194,6 +221,20 @@ test('gamepads play the page in Chromium', async t => {
     await page.waitForSelector('#ended:not([hidden])', {timeout: 15000});
     await Promise.all([page.waitForNavigation({waitUntil: 'load'}), stub('button', 0, 9, 1)]);
     await waitForRow(page, 1, text => text.startsWith('Gulpquest'), 'the title again');
+  });
+
+  await t.test('a page last played with a pad listens from the start, until a key of the keyboard plays', async () => {
+    assert.equal(await page.evaluate(() => padStub.listeners()), 2);
+    await stub('connect', 0);
+    await tap(0, 0);
+    await waitForRow(page, 25, text => text.includes('(Press any key to begin)'), 'the level\'s message');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.evaluate(() => padStub.listeners()), 0);
+    await sleep(200);  // the last frames
+    assert.equal((await stillFor(1000)).reads, 0);
+    await page.reload({waitUntil: 'load'});
+    await page.waitForFunction(() => Module.page?.counts.presents > 0);
+    assert.equal(await page.evaluate(() => padStub.listeners()), 0);
   });
 
   await t.test('the page logs no error', () => {

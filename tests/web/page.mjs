@@ -35,16 +35,18 @@ export async function serve(folder) {
   return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
 }
 
-// Debian's Chromium, headless, with a profile of its own; never a
-// downloaded browser.
-export async function launch() {
+// Debian's Chromium with a profile of its own, never a downloaded browser:
+// headless, or headed on the X display given.
+export async function launch({headed = false, display = null} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'gulpquest-chromium-'));
   const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
   ];
+  if (!headed) args.unshift('--headless');
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args});
+  const env = headed ? {...process.env, DISPLAY: display} : process.env;
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: !headed, args, env});
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -114,34 +116,34 @@ export const presentedSource = `new Promise(resolve => {
 
 // Compares the canvas with a 320 x 200 RGBA picture (an array of bytes, or
 // null for the screen the game holds now), pixel for pixel at the square
-// shape's whole factor. Returns "" or what differs.
+// shape's whole factor, where the page placed it. Returns "" or what differs.
 export function canvasDiffers(page, expected = null) {
   return page.evaluate(async (presented, expected) => {
     await eval(presented);
-    // A copy of its own for each reading, so the page's canvas is never
-    // read back twice (Chromium would slow it down and warn).
-    function canvasPixels(canvas) {
-      const copy = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d');
-      copy.drawImage(canvas, 0, 0);
-      return copy.getImageData(0, 0, canvas.width, canvas.height).data;
-    }
     const canvas = document.getElementById('screen');
-    const factor = canvas.width / 320;
-    if (!Number.isInteger(factor) || canvas.height !== 200 * factor) {
-      return `the canvas is ${canvas.width} x ${canvas.height}, not a whole multiple of 320 x 200`;
+    const at = Module.page.placement();
+    const factor = at.factor;
+    if (!Number.isInteger(factor) || at.x + 320 * factor > canvas.width || at.y + 200 * factor > canvas.height) {
+      return `the picture at ${JSON.stringify(at)} does not fit the ${canvas.width} x ${canvas.height} canvas`;
     }
     const want = expected ? new Uint8Array(expected) : (() => {
-      const at = Module._web_screen_rgba();
-      return HEAPU8.slice(at, at + 320 * 200 * 4);
+      const screen = Module._web_screen_rgba();
+      return HEAPU8.slice(screen, screen + 320 * 200 * 4);
     })();
-    const got = canvasPixels(canvas);
-    for (let y = 0; y < canvas.height; ++y) {
-      for (let x = 0; x < canvas.width; ++x) {
+    // A copy of its own for each reading, so the page's canvas is never
+    // read back twice (Chromium would slow it down and warn).
+    const width = 320 * factor;
+    const height = 200 * factor;
+    const copy = new OffscreenCanvas(width, height).getContext('2d');
+    copy.drawImage(canvas, -at.x, -at.y);
+    const got = copy.getImageData(0, 0, width, height).data;
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
         const from = ((y / factor | 0) * 320 + (x / factor | 0)) * 4;
-        const to = (y * canvas.width + x) * 4;
+        const to = (y * width + x) * 4;
         for (let channel = 0; channel < 4; ++channel) {
           if (got[to + channel] !== want[from + channel]) {
-            return `canvas pixel (${x}, ${y}) is ${Array.from(got.slice(to, to + 4))}, ` +
+            return `canvas pixel (${at.x + x}, ${at.y + y}) is ${Array.from(got.slice(to, to + 4))}, ` +
                 `picture pixel (${x / factor | 0}, ${y / factor | 0}) is ${Array.from(want.slice(from, from + 4))}`;
           }
         }
@@ -149,6 +151,12 @@ export function canvasDiffers(page, expected = null) {
     }
     return '';
   }, presentedSource, expected && Array.from(expected));
+}
+
+// Where the page placed the picture on its canvas, in device pixels:
+// {x, y, factor}.
+export function placement(page) {
+  return page.evaluate(() => Module.page.placement());
 }
 
 // A PNG decoded by the browser into 320 x 200 RGBA bytes.
@@ -170,9 +178,10 @@ export function cellColours(page, row, column) {
   return page.evaluate(async (presented, row, column) => {
     await eval(presented);
     const canvas = document.getElementById('screen');
-    const factor = canvas.width / 320;
+    const at = Module.page.placement();
+    const factor = at.factor;
     const copy = new OffscreenCanvas(8 * factor, 8 * factor).getContext('2d');
-    copy.drawImage(canvas, -(column - 1) * 8 * factor, -(row - 1) * 8 * factor);
+    copy.drawImage(canvas, -at.x - (column - 1) * 8 * factor, -at.y - (row - 1) * 8 * factor);
     const data = copy.getImageData(0, 0, 8 * factor, 8 * factor).data;
     const colours = new Set();
     for (let i = 0; i < data.length; i += 4) colours.add(`${data[i]},${data[i + 1]},${data[i + 2]}`);

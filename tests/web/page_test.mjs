@@ -9,7 +9,8 @@ import {readFileSync} from 'node:fs';
 import test from 'node:test';
 
 import {
-  canvasDiffers, cellColours, decodePng, find, frames, launch, open, presentedSource, rowText, serve, shownDiffers, waitForRow,
+  canvasDiffers, cellColours, decodePng, find, frames, launch, open, placement, presentedSource, rowText, serve, shownDiffers,
+  waitForRow,
 } from './page.mjs';
 
 const [folder, titlePng] = process.argv.slice(2);
@@ -134,13 +135,12 @@ function tallDiffers(page) {
   return page.evaluate(async presented => {
     await eval(presented);
     const canvas = document.getElementById('screen');
-    const factor = canvas.width / 320;
-    if (!Number.isInteger(factor) || canvas.height !== 240 * factor) {
-      return `the canvas is ${canvas.width} x ${canvas.height}, not a whole multiple of 320 x 240`;
-    }
-    const copy = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d');
-    copy.drawImage(canvas, 0, 0);
-    const got = copy.getImageData(0, 0, canvas.width, canvas.height).data;
+    const place = Module.page.placement();
+    const factor = place.factor;
+    const width = 320 * factor;
+    const copy = new OffscreenCanvas(width, 240 * factor).getContext('2d');
+    copy.drawImage(canvas, -place.x, -place.y);
+    const got = copy.getImageData(0, 0, width, 240 * factor).data;
     const at = Module._web_screen_rgba();
     const want = HEAPU8.slice(at, at + 320 * 200 * 4);
     const colour = (x, y) => want.slice((y * 320 + x) * 4, (y * 320 + x) * 4 + 4).join();
@@ -155,7 +155,7 @@ function tallDiffers(page) {
         if (!alone) continue;
         const cx = Math.floor((x + 0.5) * factor);
         const cy = Math.floor((y + 0.5) * 1.2 * factor);
-        const shown = Array.from(got.slice((cy * canvas.width + cx) * 4, (cy * canvas.width + cx) * 4 + 4)).join();
+        const shown = Array.from(got.slice((cy * width + cx) * 4, (cy * width + cx) * 4 + 4)).join();
         if (shown !== own) return `canvas (${cx}, ${cy}) is ${shown}, picture (${x}, ${y}) is ${own}`;
         ++checked;
       }
@@ -244,33 +244,44 @@ test('the page plays Gulpquest in Chromium', async t => {
     await stepEachWay(page);
   });
 
-  await t.test('a resize and a high-density screen keep the picture the largest whole multiple', async () => {
-    await holdStill(page);
-    // Viewports in CSS pixels, and the picture's factor and place in device pixels.
-    for (const [viewport, factor] of [
-      [{width: 1000, height: 700}, 3],
-      [{width: 800, height: 600, deviceScaleFactor: 2}, 5],
-      [{width: 1000, height: 700, deviceScaleFactor: 1.5}, 4],
-      [{width: 300, height: 150}, 1],
-      [{width: 800, height: 600}, 2],
-    ]) {
-      await page.setViewport(viewport);
-      await frames(page);
-      const ratio = viewport.deviceScaleFactor ?? 1;
-      const x = Math.floor((Math.round(viewport.width * ratio) - 320 * factor) / 2);
-      const y = Math.floor((Math.round(viewport.height * ratio) - 200 * factor) / 2);
-      const size = await page.evaluate(() => {
-        const canvas = document.getElementById('screen');
-        return [canvas.width, canvas.height];
+  await t.test('at every density and shape the picture is the largest whole multiple, exact in device pixels',
+      async () => {
+        await holdStill(page);
+        // Viewports in CSS pixels: a desktop's, a phone's either way up, one
+        // smaller than the picture.
+        const viewports = [[1000, 720], [800, 600], [390, 844], [844, 390], [304, 160]];
+        for (const ratio of [1, 1.25, 1.5, 2, 2.625, 3]) {
+          for (const [width, height] of viewports) {
+            const viewport = {width, height, deviceScaleFactor: ratio};
+            const what = JSON.stringify(viewport);
+            await page.setViewport(viewport);
+            await frames(page);
+            // The canvas is as many pixels as the device has under it.
+            const canvas = await page.evaluate(() => {
+              const element = document.getElementById('screen');
+              return {width: element.width, height: element.height};
+            });
+            assert.ok(Math.abs(canvas.width - width * ratio) < 1 && Math.abs(canvas.height - height * ratio) < 1, what);
+            const factor = Math.max(1, Math.floor(Math.min(canvas.width / 320, canvas.height / 200)));
+            const at = await placement(page);
+            assert.equal(at.factor, factor, what);
+            if (canvas.width >= 320 * factor && canvas.height >= 200 * factor) {
+              assert.deepEqual([at.x, at.y],
+                  [Math.floor((canvas.width - 320 * factor) / 2), Math.floor((canvas.height - 200 * factor) / 2)], what);
+            }
+            // What the canvas holds and what the browser shows, where the
+            // picture fits the page.
+            if (canvas.width >= 320 * factor && canvas.height >= 200 * factor) {
+              assert.equal(await canvasDiffers(page), '', what);
+              assert.equal(await shownDiffers(page, at), '', what);
+            }
+          }
+        }
+        await page.setViewport({width: 800, height: 600});
+        await frames(page);
+        await playOn(page);
+        await stepEachWay(page);
       });
-      assert.deepEqual(size, [320 * factor, 200 * factor], JSON.stringify(viewport));
-      assert.equal(await canvasDiffers(page), '');
-      // What the browser shows, where the picture fits the page.
-      if (x >= 0 && y >= 0) assert.equal(await shownDiffers(page, {x, y, factor}), '', `at ${JSON.stringify(viewport)}`);
-    }
-    await playOn(page);
-    await stepEachWay(page);
-  });
 
   await t.test('Alt+A switches to the 4:3 shape and back, and the game plays on in it', async () => {
     await holdStill(page);
@@ -316,11 +327,21 @@ test('the page plays Gulpquest in Chromium', async t => {
     assert.equal(await canvasDiffers(page), '');
     assert.deepEqual(await cellColours(page, 12, 20), [black]);
     const below = await page.evaluate(() => {
-      const canvas = document.getElementById('screen').getBoundingClientRect();
+      const at = Module.page.placement();
+      const bottom = (at.y + at.height) / devicePixelRatio;
       const line = document.getElementById('ended').getBoundingClientRect();
-      return line.top >= canvas.bottom ? '' : `the ended line at ${line.top} is not below the picture (${canvas.bottom})`;
+      return line.top >= bottom ? '' : `the ended line at ${line.top} is not below the picture (${bottom})`;
     });
     assert.equal(below, '');
+    // Where the picture fills the page, the line stands whole over its foot.
+    await page.setViewport({width: 1280, height: 800});
+    await frames(page);
+    const inside = await page.evaluate(() => {
+      const again = document.getElementById('again').getBoundingClientRect();
+      return again.top >= 0 && again.bottom <= innerHeight ? '' : `"Play again" spans ${again.top} to ${again.bottom}`;
+    });
+    assert.equal(inside, '');
+    await page.setViewport({width: 800, height: 600});
   });
 
   await t.test('after the end no key reaches the game, and Enter starts it again', async () => {

@@ -100,6 +100,13 @@ test('the page records its games and replays recordings', async t => {
   const session = await browser.target().createCDPSession();
   await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   const {page, problems} = await open(browser, server.url);
+  // A recording chosen while a game is in play asks first; these tests say yes.
+  const questions = [];
+  let answer = true;
+  page.on('dialog', dialog => {
+    questions.push(dialog.message());
+    if (answer) dialog.accept(); else dialog.dismiss();
+  });
   let saved = '';
 
   await t.test('"Save recording" downloads the game so far, and the desktop replay ends on the page\'s screen',
@@ -118,6 +125,12 @@ test('the page records its games and replays recordings', async t => {
         await page.click('#save-recording');
         saved = await downloaded(downloads);
         assert.match(basename(saved), /^gulpquest-\d{8}-\d{6}\.rec$/);
+        // A second save, a moment later, is named for its own time.
+        await sleep(1100);
+        await page.click('#save-recording');
+        const names = async () => readdirSync(downloads).filter(name => !name.endsWith('.crdownload'));
+        for (let waited = 0; (await names()).length < 2 && waited < 10000; waited += 100) await sleep(100);
+        assert.equal(new Set(await names()).size, 2, `two saves: ${await names()}`);
         const text = readFileSync(saved, 'latin1');
         assert.match(text, /^gulpquest recording 1\ngame [^\n]+\nfront web\ncommand ?\n/);
         const png = join(scratch, 'saved.png');
@@ -154,8 +167,25 @@ test('the page records its games and replays recordings', async t => {
     assert.equal(await page.$eval('#notice', notice => notice.hidden), true, 'a key leaves the notice up');
   });
 
+  await t.test('a good recording dropped on a game in play asks first; no keeps the game', async () => {
+    await askQuit(page);
+    const before = await screenText(page);
+    answer = false;
+    try {
+      await drop(page, 'declined.rec', readFileSync(desktopRecording, 'latin1'));
+      for (let waited = 0; questions.length === 0 && waited < 5000; waited += 100) await sleep(100);
+    } finally {
+      answer = true;
+    }
+    assert.deepEqual(questions.splice(0), ['Watch declined.rec? The game in play ends.']);
+    await sleep(300);
+    assert.equal(await screenText(page), before);
+    assert.equal(await replayLine(page), '');
+  });
+
   await t.test('a recording made headless replays on the page to the desktop replay\'s last screen', async () => {
     await Promise.all([page.waitForNavigation({waitUntil: 'load'}), choose(page, desktopRecording)]);
+    assert.deepEqual(questions, [`Watch ${basename(desktopRecording)}? The game in play ends.`]);
     await waitForReplayLine(page, /^Replay of .*\.rec: 1\u00D7/);
     assert.equal(await page.$eval('#save-recording', button => button.hidden), true);
     await waitForReplayLine(page, /ends at line \d+, before its game did \(it was cut off\)\. Press a key\.$/);
