@@ -352,6 +352,7 @@ Module.page = (() => {
     } catch (error) {
       listening = false;
     }
+    padButton.classList.toggle('on', listening);
     return listening;
   }
   function padPlayed() {
@@ -362,6 +363,7 @@ Module.page = (() => {
     }
   }
   function forgetPads() {
+    if (!listening) return;
     listenForPads(false);
     try {
       localStorage.removeItem(padKey);
