@@ -441,6 +441,7 @@ Module.page = (() => {
   // A tap on the picture is the key the screen asks for.
   canvas.addEventListener('pointerdown', event => {
     if (event.pointerType !== 'touch' || gameEnded) return;
+    event.preventDefault();  // no mouse events after it
     fullScreenForTouch();
     sendKey(' ');
   });
