@@ -352,6 +352,7 @@ Module.page = (() => {
     } catch (error) {
       listening = false;
     }
+    padButton.classList.toggle('on', listening);
     return listening;
   }
   function padPlayed() {
@@ -362,6 +363,7 @@ Module.page = (() => {
     }
   }
   function forgetPads() {
+    if (!listening) return;
     listenForPads(false);
     try {
       localStorage.removeItem(padKey);
@@ -439,6 +441,7 @@ Module.page = (() => {
   // A tap on the picture is the key the screen asks for.
   canvas.addEventListener('pointerdown', event => {
     if (event.pointerType !== 'touch' || gameEnded) return;
+    event.preventDefault();  // no mouse events after it
     fullScreenForTouch();
     sendKey(' ');
   });

@@ -98,6 +98,13 @@ async function round(browser, session, url) {
   await page.goto(url, {waitUntil: 'load'});
   await sleep(1500);
   figures.title = await cpuOver(session);
+  // Listening for pads, as the page does once "Gamepad" is pressed; the
+  // keyboard's next key stops it.
+  if (await page.$('#gamepad')) {
+    await page.click('#gamepad');
+    await sleep(500);
+    figures['title, listening for pads'] = await cpuOver(session);
+  }
   await key(page, 'Space');
   await key(page, 'Enter', 800);
   await key(page, 'Escape', 800);
@@ -134,7 +141,8 @@ async function restFigures(mode) {
       for (const [index, folder] of folders.entries()) {
         const figures = await round(browser, session, servers[index].url);
         console.log(`${mode}, round ${i + 1}, ${folder}:`);
-        for (const what of ['blank', 'title', 'question', 'play']) {
+        for (const what of ['blank', 'title', 'title, listening for pads', 'question', 'play']) {
+          if (what === 'title, listening for pads' && !figures[what]) continue;
           if (!figures[what]) {
             console.log(`  ${what}: Pelto was caught in every try`);
             continue;

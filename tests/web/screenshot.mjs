@@ -22,9 +22,9 @@ try {
     await page.keyboard.press(key);
     await new Promise(resolve => setTimeout(resolve, 150));
   }
-  // The full-screen button fades once the mouse has rested.
-  await page.waitForSelector('#full-screen.resting');
-  await new Promise(resolve => setTimeout(resolve, 600));
+  // The buttons go once the mouse has rested.
+  await page.waitForSelector('#tools.resting');
+  await new Promise(resolve => setTimeout(resolve, 100));
   await page.screenshot({path: out});
   console.log(`Wrote ${out}`);
 } finally {

@@ -42,6 +42,17 @@ async function holdDpad(page, side, milliseconds) {
   await page.touchscreen.touchEnd();
 }
 
+// Runs in the page: notes every mouse and key event that reaches it, which
+// touch alone must never send.
+function watchUntouched() {
+  window.untouched = [];
+  for (const type of ['keydown', 'mousedown', 'wheel']) {
+    addEventListener(type, event => {
+      if (event.isTrusted) untouched.push(type);
+    }, true);
+  }
+}
+
 // The game's rows that hold no more than spaces.
 const blank = text => text.trim() === '';
 
@@ -83,16 +94,7 @@ test('the page plays by touch alone on a phone', async t => {
 
   for (const phone of phones) {
     await t.test(`in ${phone.name}`, async t => {
-      const {page, problems} = await open(browser, server.url, phone.viewport, () => {
-        // Every mouse and key event that reaches the page, which touch
-        // alone must never send.
-        window.untouched = [];
-        for (const type of ['keydown', 'mousedown', 'wheel']) {
-          addEventListener(type, event => {
-            if (event.isTrusted) untouched.push(type);
-          }, true);
-        }
-      });
+      const {page, problems} = await open(browser, server.url, phone.viewport, watchUntouched);
       const keyCount = () => page.evaluate(() => Module.page.counts.keys);
       const keysSince = from => page.evaluate(from => {
         const log = Module.page.sentKeys();
@@ -197,7 +199,7 @@ test('a replay is watched and left by touch', async t => {
   });
   for (const phone of phones) {
     await t.test(`in ${phone.name}`, async () => {
-      const {page, problems} = await open(browser, server.url, phone.viewport);
+      const {page, problems} = await open(browser, server.url, phone.viewport, watchUntouched);
       // A short game played by touch, kept for the tab as "Watch a
       // recording" keeps one, so the page reloads to replay it.
       const at = await placement(page);
@@ -206,9 +208,9 @@ test('a replay is watched and left by touch', async t => {
       await waitForRow(page, 12, text => text.startsWith('Press any key to begin.'), 'the title');
       await page.touchscreen.tap(centre.x, centre.y);
       await waitForRow(page, 25, text => text.includes('(Press any key to begin)'), 'level 1');
+      // Play, which the replay paces by the recorded clock.
       await page.touchscreen.tap(centre.x, centre.y);
-      await waitForRow(page, 25, text => text.trim() === '', 'level 1 in play');
-      await sleep(2500);
+      await sleep(4000);
       const text = await page.evaluate(() => {
         const at = Module._web_recording_text();
         return String.fromCharCode(...HEAPU8.subarray(at, at + Module._web_recording_size()));
@@ -237,6 +239,7 @@ test('a replay is watched and left by touch', async t => {
       await page.touchscreen.tap(centre.x, centre.y);
       await page.waitForSelector('#ended:not([hidden])', {timeout: 5000});
       assert.match(await page.$eval('#ended', ended => ended.textContent), /The replay has ended\./);
+      assert.deepEqual(await page.evaluate(() => untouched), []);
       assert.deepEqual(problems, []);
       await page.close();
     });
