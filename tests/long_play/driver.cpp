@@ -156,7 +156,6 @@ Outcome drive(std::uint32_t seed, double seconds) {
     outcome.script.push_back(Program{clock, choose_warp(player), end, 0.001, {}});
     Program& program = outcome.script.back();
     player.program = &program;
-    player.next_action = 0;
     outcome.fault = run_program(program, &player, outcome.tally, outcome.script.size() - 1);
     clock = headless::now() + pause_between_programs(player);
   }
