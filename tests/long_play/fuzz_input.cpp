@@ -33,13 +33,16 @@ std::string key(std::uint8_t byte) {
   return keys[(byte - first_named) % keys.size()];
 }
 
-// Below 128 no warp; then levels 2 to 113, one a byte; the top 16 bytes
-// reach the crowded levels, 120 to 400, whose layouts run out of cells and
-// cost many times more to play.
+// Below 128 no warp; then levels 2 to 125, one a byte. The top four bytes
+// reach the crowded levels, whose layouts run out of cells and cost many
+// times more: the first whose monsters find no room, one between, the
+// first whose food fills every cell, and the last the warp goes to.
+constexpr std::int32_t crowded_levels[] = {214, 300, 376, 400};
+
 std::int32_t warp(std::uint8_t byte) {
   if (byte < 128) return 0;
-  if (byte < 240) return byte - 126;
-  return 120 + (byte - 240) * 280 / 15;
+  if (byte < 252) return byte - 126;
+  return crowded_levels[byte - 252];
 }
 
 double run_length(std::size_t size, std::int32_t level) {
