@@ -1,5 +1,6 @@
-// Picks nothing and decides nothing: the front end (screen/front_end_choice)
-// chooses the window or the terminal and runs the game.
+// Picks nothing and decides nothing: the front end linked in (the desktop
+// program's window or terminal, the page, or the headless one) reads the
+// command line and runs the game.
 #include "game/flow.h"
 #include "screen/screen.h"
 

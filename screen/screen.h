@@ -1,8 +1,11 @@
 // The services the game stands on: a 40 x 25 character screen of code page 437
 // glyphs in the 16-colour text palette, a queue of key presses, a clock and a
 // generator of random fractions. The game includes this header and nothing
-// else of the machine; each front end (window, terminal, headless) implements
-// it. Rows and columns count from 1.
+// else of the machine. It is written once (services.cpp and the character
+// screen's files) over whichever front end plays (front_end.h): the window,
+// the terminal, the page or the headless one, each of which may be
+// recording the game or replaying one (recording/session.h). Rows and
+// columns count from 1.
 #pragma once
 
 #include <cstdint>
@@ -74,7 +77,8 @@ int find_text(const std::string& text, const std::string& pattern);
 // Closes the screen and ends the process with the code.
 [[noreturn]] void end_program(int code);
 
-// Program entry of every front end: remembers the command line, makes the
+// Program entry, one for each program (the desktop program, the page, the
+// headless tools): reads the command line, chooses the front end, makes the
 // services ready and runs `game`, the game's own main routine, which ends
 // the process through end_program. Called by main() and nothing else.
 int run_front_end(int argc, char** argv, void (*game)());

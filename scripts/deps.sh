@@ -8,10 +8,11 @@ packages=(
   libsdl2-dev libncurses-dev libfreetype-dev libpng-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-pc-extra
-  xvfb xauth xdotool x11-apps x11-utils openbox imagemagick tmux libxtst-dev
+  xvfb xauth xdotool x11-apps x11-utils openbox imagemagick tmux libxtst-dev locales
   desktop-file-utils appstream
   dpkg-dev file lintian
   emscripten nodejs chromium python3
+  g++-mingw-w64-x86-64-posix wine wine64 unzip
 )
 # Debian's nodejs comes without npm; another nodejs (NodeSource's) brings its own.
 command -v npm >/dev/null || packages+=(npm)

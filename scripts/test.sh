@@ -3,7 +3,9 @@
 # runs the whole suite, then again under the address and undefined-behaviour
 # sanitizers, then fuzzes the game and the recording reader for a while
 # (GULPQUEST_FUZZ_SECONDS between them, 60 by default) starting from the
-# committed corpora, and last plays the web page in Chromium.
+# committed corpora, then plays the web page in Chromium and the table of
+# front ends (one game recorded and replayed in each), and last builds the
+# Windows program and plays it under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -48,3 +50,9 @@ build/ci/tools/gulpquest-shot --keys "t=0.5:space +0.5:space +0.3:right +0.3:rig
 build/ci/tools/gulpquest-replay-screen --png "$reference/desktop.png" "$reference/desktop.rec" >/dev/null
 node tests/web/recording_test.mjs build/web build/ci/tools/gulpquest-replay-screen "$reference/desktop.rec" \
   "$reference/desktop.png"
+# One scripted game played and recorded in the window, the terminal, the
+# page and headless, each recording replayed in all four.
+node tests/front_ends/table.mjs build/ci build/web
+
+echo "== windows"
+GULPQUEST_JOBS=$jobs bash scripts/windows.sh

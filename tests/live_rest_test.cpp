@@ -6,14 +6,25 @@
 #include <chrono>
 #include <thread>
 
+#include "screen/front_end.h"
+#include "screen/game_time.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace {
 
+// The window's and the terminal's keys and clock, with no screen.
+const FrontEnd live{
+    "window",           nullptr,         nullptr, nullptr, nullptr, [] {}, keys::pop,
+    game_time::seconds, game_time::rest, nullptr, nullptr,
+};
+
 class LiveRest : public ::testing::Test {
  protected:
-  void SetUp() override { keys::clear(); }
+  void SetUp() override {
+    front_end::use(live);
+    keys::clear();
+  }
   void TearDown() override { keys::clear(); }
 };
 

@@ -1,16 +1,15 @@
 // The recording format on its own: every key a front end gives survives a
 // line, and every kind of bad file is turned away with its line named
 // before a game starts, or parts from the game with the frame named.
-#include "screen/recording/recording_format.h"
-
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 
-#include "screen/recording/recording_reader.h"
-#include "screen/recording/recording_replay.h"
-#include "screen/recording/recording_writer.h"
+#include "screen/recording/format.h"
+#include "screen/recording/reader.h"
+#include "screen/recording/writer.h"
 
 namespace {
 
@@ -167,6 +166,81 @@ TEST(PartingReplay, AGameThatEndsWhereTheRecordingGoesOnParts) {
   recording::Replay agreeing(header + "+5\nend 0\n");
   agreeing.clock();
   EXPECT_EQ(agreeing.end(0).outcome, recording::Replay::Outcome::finished);
+}
+
+// What a replay's viewer waits for where the game rests or waits: the
+// recording's next clock reading, past the keys before it.
+struct Ahead {
+  const char* name;
+  std::string body;
+  void (*game)(recording::Replay&);  // the steps taken so far
+  double next;                       // seconds, or -1 for none
+};
+
+void PrintTo(const Ahead& ahead, std::ostream* out) { *out << ahead.name; }
+
+class NextReading : public ::testing::TestWithParam<Ahead> {};
+
+TEST_P(NextReading, IsTheRecordingsNextClockReading) {
+  recording::Replay replay(header + GetParam().body);
+  GetParam().game(replay);
+  const std::optional<double> next = replay.next_reading();
+  if (GetParam().next < 0) {
+    EXPECT_FALSE(next.has_value());
+  } else {
+    ASSERT_TRUE(next.has_value());
+    EXPECT_DOUBLE_EQ(*next, GetParam().next);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, NextReading,
+                         ::testing::Values(Ahead{"a_wait_ended_by_a_key", "+5\n'a\n+2000\n1\n",
+                                                 [](recording::Replay& r) {
+                                                   r.clock();
+                                                   r.waited();
+                                                 },
+                                                 2.005},
+                                           Ahead{"a_rest_no_key_cut_short", "+5\n7\n",
+                                                 [](recording::Replay& r) {
+                                                   r.clock();
+                                                   r.rest(0.4);
+                                                 },
+                                                 0.401},
+                                           Ahead{"the_end_comes_first", "+5\n'a\nend 0\n",
+                                                 [](recording::Replay& r) {
+                                                   r.clock();
+                                                   r.waited();
+                                                 },
+                                                 -1},
+                                           Ahead{"cut_off_at_a_wait", "+5\n",
+                                                 [](recording::Replay& r) {
+                                                   r.clock();
+                                                   r.waited();
+                                                 },
+                                                 -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplayEnd, KnowsWhenTheGameEndedWhereTheRecordingNotesIt) {
+  recording::Replay stepped(header + "+5\n+1500\nend 0\n");
+  stepped.clock();
+  const recording::Replay::Answer ended = stepped.end(0);
+  EXPECT_EQ(ended.outcome, recording::Replay::Outcome::finished);
+  EXPECT_TRUE(ended.timed);
+  EXPECT_DOUBLE_EQ(ended.seconds, 1.505);
+
+  recording::Replay foreseen(header + "+5\n1\nend 0\n");
+  foreseen.clock();
+  foreseen.rest(0.1);
+  const recording::Replay::Answer after_a_rest = foreseen.end(0);
+  EXPECT_EQ(after_a_rest.outcome, recording::Replay::Outcome::finished);
+  EXPECT_TRUE(after_a_rest.timed);
+  EXPECT_DOUBLE_EQ(after_a_rest.seconds, 0.101);
+
+  recording::Replay older(header + "+5\nend 0\n");
+  older.clock();
+  const recording::Replay::Answer untimed = older.end(0);
+  EXPECT_EQ(untimed.outcome, recording::Replay::Outcome::finished);
+  EXPECT_FALSE(untimed.timed);
 }
 
 }  // namespace

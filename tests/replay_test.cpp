@@ -68,7 +68,7 @@ std::string describe_screen(const GameRun& run) {
   for (int row = 1; row <= cells::rows; ++row) {
     for (int column = 1; column <= cells::columns; ++column) {
       const std::uint8_t code = headless::cell(row, column).code;
-      cp437::append_utf8(text, code == 0 ? U' ' : cp437::table()[code]);
+      cp437::append_utf8(text, code == 0 ? U' ' : cp437::characters[code]);
     }
     text += "\n";
   }

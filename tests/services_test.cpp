@@ -39,9 +39,9 @@ TEST(ArgumentText, IsTheArgumentsJoinedByBlanks) {
   char first[] = "-w";
   char second[] = "extra";
   char* argv[] = {program, first, second};
-  remember_arguments(3, argv);
+  set_argument_text(command_line::parse(3, argv).arguments);
   EXPECT_EQ(argument_text(), "-w extra");
-  remember_arguments(1, argv);
+  set_argument_text(command_line::parse(1, argv).arguments);
   EXPECT_EQ(argument_text(), "");
 }
 

@@ -136,8 +136,7 @@ int main(int argc, char** argv) {
   FT_Library library;
   if (FT_Init_FreeType(&library) != 0) fail("cannot start FreeType");
   const FT_Face face = open_font(library, argv[1]);
-  cp437::Table codepoints;
-  if (!cp437::codepoints(codepoints)) fail("iconv cannot convert from CP437");
+  const cp437::Table& codepoints = cp437::characters;
   const auto glyphs = render_all(face, codepoints);
   FT_Done_Face(face);
   FT_Done_FreeType(library);

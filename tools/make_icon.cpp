@@ -3,6 +3,7 @@
 //
 // Usage: make_icon OUT.svg         the scalable icon, one rect a run of lit pixels
 //        make_icon OUT.png SIZE    a SIZE x SIZE picture; SIZE a multiple of 8
+//        make_icon OUT.ico         the Windows program's icon, 16 to 256 pixels
 
 #include <array>
 #include <cstdint>
@@ -75,11 +76,60 @@ int write_png_icon(const std::string& path, const std::string& size_text) {
   return wrong.empty() ? 0 : fail(wrong);
 }
 
+// An .ico: a directory of images, each a 32-bit bottom-up bitmap followed by
+// its (empty) transparency mask, as every Windows version reads them.
+void put(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+std::string bitmap(int size) {
+  const IndexedPicture picture = scaled(glyph_picture(), size / cell);
+  std::string out;
+  put(out, 40, 4);  // BITMAPINFOHEADER
+  put(out, size, 4);
+  put(out, 2 * size, 4);  // the colours and the mask below them
+  put(out, 1, 2);
+  put(out, 32, 2);
+  put(out, 0, 4);
+  put(out, 0, 4);
+  for (int i = 0; i < 4; ++i) put(out, 0, 4);
+  for (int y = size - 1; y >= 0; --y) {
+    for (int x = 0; x < size; ++x) put(out, 0xFF000000u | cells::palette[picture.indices[y * size + x]], 4);
+  }
+  const int mask_row = (size + 31) / 32 * 4;
+  out.append(static_cast<std::size_t>(mask_row * size), '\0');
+  return out;
+}
+
+int write_ico(const std::string& path) {
+  constexpr std::array sizes{16, 24, 32, 48, 64, 128, 256};
+  std::string directory, images;
+  put(directory, 0, 2);
+  put(directory, 1, 2);
+  put(directory, sizes.size(), 2);
+  for (int size : sizes) {
+    const std::string image = bitmap(size);
+    put(directory, size & 0xFF, 1);  // 256 is written 0
+    put(directory, size & 0xFF, 1);
+    put(directory, 0, 2);
+    put(directory, 1, 2);
+    put(directory, 32, 2);
+    put(directory, image.size(), 4);
+    put(directory, 6 + 16 * sizes.size() + images.size(), 4);
+    images += image;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << directory << images;
+  out.close();
+  return out ? 0 : fail("cannot write " + path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : "";
   if (argc == 2 && path.ends_with(".svg")) return write_svg(path);
   if (argc == 3 && path.ends_with(".png")) return write_png_icon(path, argv[2]);
-  return fail("usage: make_icon OUT.svg | make_icon OUT.png SIZE");
+  if (argc == 2 && path.ends_with(".ico")) return write_ico(path);
+  return fail("usage: make_icon OUT.svg | make_icon OUT.png SIZE | make_icon OUT.ico");
 }

@@ -22,8 +22,8 @@
 #include "screen/cp437.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
-#include "screen/recording/recording_file.h"
-#include "screen/recording/recording_format.h"
+#include "screen/recording/files.h"
+#include "screen/recording/format.h"
 #ifdef GULPQUEST_REPLAY_PNG
 #include "tools/png_file.h"
 #endif
@@ -31,7 +31,7 @@
 namespace {
 
 void print_screen() {
-  const cp437::Table& table = cp437::table();
+  const cp437::Table& table = cp437::characters;
   std::string text;
   std::string colours;
   for (int row = 1; row <= cells::rows; ++row) {

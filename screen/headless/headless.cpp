@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "screen/command_line.h"
+#include "screen/headless/headless_recording.h"
 #include "screen/keys.h"
-#include "screen/recording/recording_session.h"
-#include "screen/recording/replay_session.h"
+#include "screen/recording/session.h"
 #include "screen/screen.h"
 
 namespace headless {
@@ -57,9 +57,20 @@ void jump_to(double seconds) {
   deliver();
 }
 
+// Until a key waits: the next scripted one, or Stopped when there is none.
+void wait_for_key() {
+  deliver();
+  if (!keys::waiting()) {
+    if (machine.script.empty()) throw Stopped{"waiting for a key the script does not hold"};
+    jump_to(machine.script.begin()->first);
+  }
+  ++machine.waits;
+}
+
 // Until the first reading past `deadline`, or the next scripted key if
 // `keys_wake` and it comes first.
 void rest(double deadline, bool keys_wake) {
+  if (keys_wake && deadline == front_end::forever) return wait_for_key();
   deliver();
   if (keys_wake && keys::waiting()) return;
   if (machine.clock > deadline) return;
@@ -74,8 +85,8 @@ void rest(double deadline, bool keys_wake) {
 }  // namespace
 
 void reset(double start) {
-  recording_session::stop();
-  replay_session::stop();
+  front_end::use(front_end);
+  session::stop();
   machine = Machine{};
   set_argument_text("");
   machine.clock = start;
@@ -93,12 +104,12 @@ void type_after(double seconds, const std::string& key) { type_at(machine.clock 
 int keys_waiting() { return keys::count(); }
 int keys_scripted() { return static_cast<int>(machine.script.size()); }
 
-std::string up() { return "\xFFH"; }
-std::string down() { return "\xFFP"; }
-std::string left() { return "\xFFK"; }
-std::string right() { return "\xFFM"; }
+std::string up() { return keys::named_key(keys::named::up); }
+std::string down() { return keys::named_key(keys::named::down); }
+std::string left() { return keys::named_key(keys::named::left); }
+std::string right() { return keys::named_key(keys::named::right); }
 std::string escape() { return "\x1B"; }
-std::string close_request() { return "\xFFX"; }
+std::string close_request() { return keys::named_key(keys::named::close); }
 
 double now() { return machine.clock; }
 void set_clock(double seconds) {
@@ -136,7 +147,12 @@ std::uint8_t pixel(int x, int y) { return cells::pixel(x, y); }
 
 }  // namespace headless
 
-using headless::machine;
+namespace headless {
+namespace {
+
+bool start(std::string&) { return true; }
+
+void run(void (*game)()) { game(); }
 
 void open_screen(bool windowed) {
   machine.open = true;
@@ -146,63 +162,61 @@ void open_screen(bool windowed) {
 
 void hide_pointer() { machine.pointer = false; }
 
+void show() {}
+
 std::string read_key() {
   if (machine.observer) machine.observer();
-  headless::deliver();
-  if (++machine.reads_since_clock > headless::stuck_reads) throw headless::Stopped{"keys read with no clock reading"};
-  if (replay_session::active()) return replay_session::key();
-  return recording_session::key(keys::pop());
-}
-
-void wait_key() {
-  if (replay_session::active()) return replay_session::waited();
-  recording_session::waiting();
-  headless::deliver();
-  if (!keys::waiting()) {
-    if (machine.script.empty()) throw headless::Stopped{"waiting for a key the script does not hold"};
-    headless::jump_to(machine.script.begin()->first);
-  }
-  ++machine.waits;
-}
-
-void rest_until(double seconds) {
-  if (replay_session::active()) return replay_session::rest(seconds);
-  recording_session::rest(seconds);
-  headless::rest(seconds, true);
-}
-
-void pause_until(double seconds) {
-  if (replay_session::active()) return replay_session::rest(seconds);
-  recording_session::rest(seconds);
-  headless::rest(seconds, false);
+  deliver();
+  if (++machine.reads_since_clock > stuck_reads) throw Stopped{"keys read with no clock reading"};
+  return keys::pop();
 }
 
 double clock_seconds() {
-  if (replay_session::active()) {
-    machine.reads_since_clock = 0;
-    machine.clock = replay_session::clock();
-    headless::check_limit();
-    return machine.clock;
-  }
-  headless::check_limit();
+  check_limit();
   const double reading = machine.clock;
   machine.clock += machine.step;
   ++machine.clock_reads;
   machine.reads_since_clock = 0;
-  headless::deliver();
-  return recording_session::clock(reading);
+  deliver();
+  return reading;
 }
 
-void end_program(int code) {
-  if (replay_session::active()) replay_session::end(code);
-  recording_session::end(code);
-  throw headless::Ended{code};
+void end(int code) { throw Ended{code}; }
+
+// A replay stops the game as a played one would, or with the reason why.
+void end_replay(const ReplayEnding& ending) {
+  switch (ending.kind) {
+    case ReplayEnding::Kind::as_played:
+    case ReplayEnding::Kind::stopped:
+      throw Ended{ending.code};
+    case ReplayEnding::Kind::cut_off:
+      throw Stopped{recording_ran_out};
+    case ReplayEnding::Kind::parted:
+      throw Stopped{ending.why};
+  }
+  throw Stopped{ending.why};
 }
+
+}  // namespace
+
+const FrontEnd front_end{
+    "headless", start, run, open_screen, hide_pointer, show, read_key, clock_seconds, rest, end, end_replay,
+};
+
+namespace {
+
+// Tests call the services without ever starting a program.
+const bool in_use_from_the_start = (front_end::use(front_end), true);
+
+}  // namespace
+
+}  // namespace headless
 
 int run_front_end(int argc, char** argv, void (*game)()) {
-  if (print_info_option(argc, argv)) return 0;
+  const command_line::Options options = command_line::parse(argc, argv);
+  if (command_line::print_info(options)) return 0;
   headless::reset();
-  remember_arguments(argc, argv);
+  set_argument_text(options.arguments);
   try {
     game();
   } catch (const headless::Ended& ended) {

@@ -16,8 +16,12 @@
 #include <string>
 
 #include "screen/cells.h"
+#include "screen/front_end.h"
 
 namespace headless {
+
+// The test front end, in use from the start and after every reset().
+extern const FrontEnd front_end;
 
 struct Ended {
   int code;

@@ -5,9 +5,8 @@
 #include <variant>
 
 #include "screen/headless/headless.h"
-#include "screen/recording/recording_reader.h"
-#include "screen/recording/recording_session.h"
-#include "screen/recording/replay_session.h"
+#include "screen/recording/reader.h"
+#include "screen/recording/session.h"
 
 #ifndef GULPQUEST_VERSION
 #define GULPQUEST_VERSION "unknown"
@@ -23,29 +22,23 @@ std::shared_ptr<std::string> lines = std::make_shared<std::string>();
 
 void record(const std::string& command) {
   lines = std::make_shared<std::string>();
-  recording_session::Sink sink;
+  session::Sink sink;
   sink.write = [text = lines](const std::string& more) {
     *text += more;
     return true;
   };
-  recording_session::start(recording::Header{GULPQUEST_VERSION, "headless", command}, sink);
+  session::record(recording::Header{GULPQUEST_VERSION, front_end.name, command}, sink);
 }
 
 std::string recorded() {
-  recording_session::waiting();
+  session::flush();
   return *lines;
 }
 
 void replay(const std::string& text) {
   const auto checked = recording::check(text);
   if (const auto* error = std::get_if<recording::Error>(&checked)) throw Stopped{recording::describe(*error)};
-  replay_session::Hooks hooks;
-  hooks.part = [](const std::string& why) { throw Stopped{why}; };
-  hooks.finish = [](int code) {
-    if (code < 0) throw Stopped{recording_ran_out};
-    throw Ended{code};
-  };
-  replay_session::start(text, hooks);
+  session::replay(text);
 }
 
 }  // namespace headless

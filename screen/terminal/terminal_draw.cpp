@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,24 +19,54 @@ namespace terminal_draw {
 namespace {
 
 constexpr const char* too_small = "Make the terminal at least 40 x 25.";
-constexpr wchar_t unknown = L'?';
 
-std::array<wchar_t, 256> shown;
+// How a code is shown here: its own character, or its stand-in; a line
+// piece, when not 0, as curses' line drawing.
+struct Shown {
+  wchar_t character;
+  chtype line;
+};
+
+std::array<Shown, 256> shown;
 std::uint64_t painted_version = 0;
 bool painted_once = false;
 
-// A character the locale cannot write, or that takes other than one
-// column, would spoil the grid.
+// A character the locale's character set cannot write, or that takes
+// other than one column, would spoil the grid.
 bool fits_one_column(wchar_t character) {
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};
   return std::wcrtomb(bytes, character, &state) != static_cast<std::size_t>(-1) && wcwidth(character) == 1;
 }
 
+// The VT100's letters for the line pieces, in the order of cp437::Line.
+constexpr char vt100_letters[] = {0, 'l', 'k', 'm', 'j', 't', 'u', 'w', 'v', 'n', 'q', 'x'};
+static_assert(std::size(vt100_letters) == static_cast<std::size_t>(cp437::Line::vertical) + 1);
+
+// The terminal's own line piece, 0 for none. Where the terminal has no
+// line drawing, curses writes the piece as '+', '-' or '|', as the
+// stand-in's text says.
+chtype line_piece(cp437::Line line) {
+  return line == cp437::Line::none ? 0 : NCURSES_ACS(vt100_letters[static_cast<std::size_t>(line)]);
+}
+
+Shown shown_for(unsigned code) {
+  if (code == 0) return {L' ', 0};
+  const auto character = static_cast<wchar_t>(cp437::characters[code]);
+  if (fits_one_column(character)) return {character, 0};
+  const cp437::StandIn stand_in = cp437::stand_ins[code];
+  return {static_cast<wchar_t>(stand_in.text), line_piece(stand_in.line)};
+}
+
 void put(int y, int x, cells::Cell cell) {
-  // A glyph in colour 0 paints nothing but black.
-  const wchar_t text[2] = {cell.color == 0 ? L' ' : shown[cell.code], L'\0'};
   const terminal_colors::Look look = terminal_colors::look(cell.color);
+  // A glyph in colour 0 paints nothing but black.
+  const Shown glyph = cell.color == 0 ? Shown{L' ', 0} : shown[cell.code];
+  if (glyph.line != 0) {
+    mvaddch(y, x, glyph.line | look.attributes | COLOR_PAIR(look.pair));
+    return;
+  }
+  const wchar_t text[2] = {glyph.character, L'\0'};
   cchar_t character;
   setcchar(&character, text, look.attributes, look.pair, nullptr);
   mvadd_wch(y, x, &character);
@@ -90,11 +121,7 @@ void paint_note() {
 bool cells_fit() { return LINES >= cells::rows && COLS >= cells::columns; }
 
 void start() {
-  const cp437::Table& table = cp437::table();
-  for (unsigned code = 0; code < shown.size(); ++code) {
-    const auto character = static_cast<wchar_t>(table[code]);
-    shown[code] = code == 0 ? L' ' : fits_one_column(character) ? character : unknown;
-  }
+  for (unsigned code = 0; code < shown.size(); ++code) shown[code] = shown_for(code);
 }
 
 void paint(bool everything) {

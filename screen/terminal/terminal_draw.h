@@ -4,7 +4,8 @@
 
 namespace terminal_draw {
 
-// After curses starts: which character shows each code here.
+// After curses starts: which character shows each code here, by what the
+// locale's character set can write: the code's own, or its stand-in.
 void start();
 
 // Whether the terminal has room for the 40 x 25 cells.

@@ -15,7 +15,7 @@
 
 #include "screen/game_time.h"
 #include "screen/keys.h"
-#include "screen/recording/recording_session.h"
+#include "screen/recording/session.h"
 #include "screen/terminal/terminal_draw.h"
 #include "screen/terminal/terminal_input.h"
 #include "screen/terminal/terminal_session.h"
@@ -38,7 +38,7 @@ std::atomic<bool> end_asked{false};
 std::atomic<int> end_code{0};
 
 [[noreturn]] void end_by_signal(int signal) {
-  recording_session::write_from_elsewhere();  // what the game recorded so far
+  session::write_from_elsewhere();  // what the game recorded so far
   terminal_session::close();
   terminal_signals::end_by(signal);
 }

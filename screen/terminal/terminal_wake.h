@@ -15,7 +15,8 @@ void wake();
 // many pieces, and the main thread is woken once, when the game rests.
 void screen_changed();
 
-// The game's rest hook: wakes the main thread once when the screen changed.
+// The front end's show (front_end.h), on the game's thread: wakes the
+// main thread once when the screen changed.
 void game_resting();
 bool screen_change_waiting();
 void screen_taken();  // called before reading the cells

@@ -1,11 +1,17 @@
 // The page as the game's front end. The game's main routine runs on the
-// page's own thread and hands it back in every wait; where the desktop
+// page's own thread and hands it back in every wait, until a key comes or
+// a timer falls due: nothing polls, and the tab rests. Where the desktop
 // program would end, the page keeps its last picture and offers to start
 // again. Every game is recorded, unless the page was opened to replay one.
+#include <cctype>
+#include <cmath>
 #include <string>
 
 #include "screen/command_line.h"
-#include "screen/recording/replay_session.h"
+#include "screen/front_end.h"
+#include "screen/keys.h"
+#include "screen/recording/session.h"
+#include "screen/recording/viewer.h"
 #include "screen/screen.h"
 #include "screen/web/web_gamepad.h"
 #include "screen/web/web_input.h"
@@ -14,25 +20,88 @@
 #include "screen/web/web_recording.h"
 #include "screen/web/web_replay.h"
 
-// The page is the screen, shown from the start: there is nothing to open.
-void open_screen(bool) {}
+namespace {
 
-void hide_pointer() { web_page::hide_pointer(); }
-
-void end_program(int code) {
-  if (replay_session::active()) replay_session::end(code);
-  web_recording::end(code);
-  web_input::stop_game_keys();
-  web_page::show_ended();
-  web_page::stop_forever();
-}
-
-int run_front_end(int argc, char** argv, void (*game)()) {
-  remember_arguments(argc, argv);
+bool start(std::string&) {
   web_picture::start();
   web_input::start();
   web_gamepad::start();
   if (!web_replay::start()) web_recording::start();
+  return true;
+}
+
+void run(void (*game)()) {
   game();
   end_program(0);
+}
+
+// The page is the screen, shown from the start: there is nothing to open.
+void open_screen(bool) {}
+
+// The picture presents itself at the next animation frame; a replay's
+// caption says how the viewer stands.
+void show() {
+  static double shown_speed = 0;
+  static bool shown_paused = false;
+  if (!session::replaying()) return;
+  const double speed = viewer::speed();
+  const bool paused = viewer::paused();
+  if (speed == shown_speed && paused == shown_paused) return;
+  shown_speed = speed;
+  shown_paused = paused;
+  web_page::show_replay(speed, paused);
+}
+
+double clock_seconds() { return web_page::now_milliseconds() / 1000.0; }
+
+// Until the clock reaches the first millisecond past the deadline, or a key
+// waits when `keys_wake`. A timer that fires a little early only rests
+// again.
+void rest(double deadline, bool keys_wake) {
+  const double target = std::round(deadline * 1000.0) + 1;
+  for (;;) {
+    if (keys_wake && keys::waiting()) return;
+    const double now = web_page::now_milliseconds();
+    if (!(now < target)) return;
+    web_page::rest(deadline == front_end::forever ? -1 : target - now, keys_wake);
+  }
+}
+
+// The page stays as the game or the replay left it, with what it has to say.
+[[noreturn]] void stay(const std::string& message) {
+  web_input::stop_game_keys();
+  web_page::show_ended(message);
+  web_page::stop_forever();
+}
+
+void end(int) { stay(""); }
+
+void end_replay(const ReplayEnding& ending) {
+  using Kind = ReplayEnding::Kind;
+  if (ending.kind == Kind::parted) stay("The replay parted from its recording: " + ending.why);
+  if (ending.kind != Kind::stopped) {
+    std::string note = ending.why;  // a sentence of its own on the page
+    if (!note.empty())
+      note = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0]))) + note.substr(1) + ".";
+    web_page::show_replay_end(note);
+    viewer::hold();
+    stay(note.empty() ? "The replay has ended." : "The replay has ended. " + note);
+  }
+  stay("The replay has ended.");
+}
+
+const FrontEnd page{
+    "web", start, run, open_screen, web_page::hide_pointer, show, keys::pop, clock_seconds, rest, end, end_replay,
+};
+
+}  // namespace
+
+// The page has no command line: the game's argument text stays empty.
+int run_front_end(int, char**, void (*game)()) {
+  set_argument_text("");
+  front_end::use(page);
+  std::string why;
+  page.start(why);
+  page.run(game);
+  return 0;
 }

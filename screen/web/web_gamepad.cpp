@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "screen/pad_keys.h"
 #include "screen/web/web_input.h"
-#include "screen/web/web_pad_mapping.h"
 
 namespace web_gamepad {
 namespace {
 
-web_pad_mapping::Pads pads;
+pad_keys::Pads pads;
 std::vector<long> connected;  // the pads' places in the browser's list
 bool reading = false;         // an animation frame loop runs
 
 // Pads the browser cannot map to the standard layout are read by its
 // indices all the same: most put the face buttons first and the left stick
 // on the first two axes.
-web_pad_mapping::Reading reading_of(const EmscriptenGamepadEvent& pad) {
-  web_pad_mapping::Reading out;
+pad_keys::Reading reading_of(const EmscriptenGamepadEvent& pad) {
+  pad_keys::Reading out;
   const int buttons = std::clamp(pad.numButtons, 0, 64);
   for (int i = 0; i < buttons; ++i) {
     out.pressed.push_back(pad.digitalButton[i] != 0);

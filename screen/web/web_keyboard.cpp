@@ -1,12 +1,10 @@
 #include "screen/web/web_keyboard.h"
 
-#include "screen/web/web_cp437.h"
+#include "screen/cp437.h"
+#include "screen/keys.h"
 
 namespace web_keyboard {
 namespace {
-
-// Named keys are code 255 and the letter of the old keyboard's scan code.
-constexpr char named = '\xFF';
 
 struct KeyCode {
   std::string_view name;
@@ -15,10 +13,13 @@ struct KeyCode {
 
 // The keypad's keys arrive under these names too while Num Lock is off.
 constexpr KeyCode named_keys[] = {
-    {"ArrowUp", 'H'}, {"ArrowDown", 'P'}, {"ArrowLeft", 'K'}, {"ArrowRight", 'M'}, {"Insert", 'R'},
-    {"Delete", 'S'},  {"Home", 'G'},      {"End", 'O'},       {"PageUp", 'I'},     {"PageDown", 'Q'},
-    {"F1", ';'},      {"F2", '<'},        {"F3", '='},        {"F4", '>'},         {"F5", '?'},
-    {"F6", '@'},      {"F7", 'A'},        {"F8", 'B'},        {"F9", 'C'},         {"F10", 'D'},
+    {"ArrowUp", keys::named::up},         {"ArrowDown", keys::named::down},   {"ArrowLeft", keys::named::left},
+    {"ArrowRight", keys::named::right},   {"Insert", keys::named::insert},    {"Delete", keys::named::erase},
+    {"Home", keys::named::home},          {"End", keys::named::end},          {"PageUp", keys::named::page_up},
+    {"PageDown", keys::named::page_down}, {"F1", keys::named::function(1)},   {"F2", keys::named::function(2)},
+    {"F3", keys::named::function(3)},     {"F4", keys::named::function(4)},   {"F5", keys::named::function(5)},
+    {"F6", keys::named::function(6)},     {"F7", keys::named::function(7)},   {"F8", keys::named::function(8)},
+    {"F9", keys::named::function(9)},     {"F10", keys::named::function(10)},
 };
 
 // Keys that type a control code.
@@ -64,7 +65,7 @@ std::string code_page_text(std::string_view key) {
   const long character = single_character(key);
   if (character < 0x20) return "";
   if (character < 0x7F) return std::string(1, static_cast<char>(character));
-  const int code = web_cp437::code_of(static_cast<char32_t>(character));
+  const int code = cp437::code_of(static_cast<char32_t>(character));
   return code < 0 ? "" : std::string(1, static_cast<char>(code));
 }
 
@@ -75,7 +76,7 @@ Press read_key_down(std::string_view key, Modifiers modifiers, bool repeat) {
     return Press{repeat ? Action::held_shortcut : action, ""};
   }
   if (const KeyCode* entry = find(control_keys, key)) return Press{Action::key, std::string(1, entry->code)};
-  if (const KeyCode* entry = find(named_keys, key)) return Press{Action::key, std::string{named, entry->code}};
+  if (const KeyCode* entry = find(named_keys, key)) return Press{Action::key, keys::named_key(entry->code)};
   // With Ctrl or the Command key a letter is the browser's (Ctrl+R, Ctrl+W);
   // Ctrl with Alt is AltGr on some systems, and types.
   if ((modifiers.ctrl && !modifiers.alt) || modifiers.meta) return Press{Action::none, ""};

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "screen/recording/recording_format.h"
-#include "screen/recording/recording_session.h"
+#include "screen/recording/format.h"
+#include "screen/recording/session.h"
 #include "screen/screen.h"
 
 #ifndef GULPQUEST_VERSION
@@ -29,17 +29,15 @@ bool keep(const std::string& lines) {
 namespace web_recording {
 
 void start() {
-  recording_session::Sink sink;
+  session::Sink sink;
   sink.write = keep;
-  recording_session::start(recording::Header{GULPQUEST_VERSION, "web", argument_text()}, sink);
+  session::record(recording::Header{GULPQUEST_VERSION, "web", argument_text()}, sink);
 }
-
-void end(int code) { recording_session::end(code); }
 
 }  // namespace web_recording
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_recording_text() {
-  recording_session::write_from_elsewhere();
+  session::write_from_elsewhere();
   return recorded.data();
 }
 

@@ -7,9 +7,6 @@ namespace web_recording {
 // Before the game starts.
 void start();
 
-// The game ends with `code`: the recording gets its end line.
-void end(int code);
-
 }  // namespace web_recording
 
 // For the page: the recording so far, every step the game has taken in

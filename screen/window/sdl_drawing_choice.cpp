@@ -1,13 +1,12 @@
 #include "screen/window/sdl_drawing_choice.h"
 
 #include <SDL_syswm.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
+#include <initializer_list>
+
+#include "screen/window/sdl_gpu_device.h"
 
 #if GULPQUEST_X11
 #include <X11/Xlib.h>
@@ -19,21 +18,6 @@ namespace {
 bool set(const char* name) {
   const char* value = SDL_getenv(name);
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-}
-
-bool opens(const std::string& path) {
-  const int device = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (device < 0) return false;
-  close(device);
-  return true;
-}
-
-bool gpu_device() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-    if (entry.path().filename().string().starts_with("renderD") && opens(entry.path())) return true;
-  }
-  return opens("/dev/nvidiactl");
 }
 
 bool server_passes_to_gpu(SDL_Window* window) {
@@ -70,7 +54,7 @@ Facts facts_about(SDL_Window* window) {
   if (!facts.x11 || facts.renderer_named) return facts;
   facts.software_forced = set("LIBGL_ALWAYS_SOFTWARE");
   facts.server_passes_to_gpu = server_passes_to_gpu(window);
-  facts.gpu_device = gpu_device();
+  facts.gpu_device = sdl_gpu_device::can_open();
   return facts;
 }
 

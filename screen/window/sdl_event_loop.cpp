@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "screen/keys.h"
+#include "screen/start_failure.h"
 #include "screen/window/sdl_gamepad.h"
 #include "screen/window/sdl_keyboard.h"
 #include "screen/window/sdl_presenter.h"
@@ -16,7 +16,7 @@
 namespace sdl_event_loop {
 namespace {
 
-const std::string close_request = "\xFFX";
+const std::string close_request = keys::named_key(keys::named::close);
 constexpr int default_refresh_rate = 60;
 // The renderer presents the whole window at once. One as large as X allows
 // (32767 x 32767, 4 GB of pixels) aborts the program inside the X library,
@@ -39,7 +39,7 @@ void read_refresh_rate() {
 }
 
 [[noreturn]] void fail_to_open(const std::string& why) {
-  std::fprintf(stderr, "gulpquest: no display to open a screen on (%s)\n", why.c_str());
+  report_start_failure("gulpquest: no display to open a screen on (" + why + ")");
   sdl_window::close_and_exit(1);
 }
 

@@ -4,16 +4,22 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "screen/cells.h"
+#include "screen/desktop.h"
 #include "screen/game_time.h"
+#include "screen/keys.h"
+#include "screen/screen.h"
 #include "screen/window/sdl_event_loop.h"
 #include "screen/window/sdl_gamepad.h"
 #include "screen/window/sdl_requests.h"
 #include "screen/window/sdl_video_drivers.h"
 
 namespace sdl_front_end {
+namespace {
 
 bool start(std::string& why) {
   // Ctrl+C and kill end the program at once, as they do any program; SDL
@@ -33,12 +39,38 @@ bool start(std::string& why) {
 
 void run(void (*game)()) {
   cells::set_change_hook(sdl_requests::picture_changed);
-  game_time::set_rest_hook(sdl_requests::game_resting);
   std::thread([game] {
     game();
     end_program(0);
   }).detach();
   sdl_event_loop::run();
 }
+
+void ask(sdl_requests::Kind kind, bool windowed = false, int code = 0) {
+  sdl_requests::Request request;
+  request.kind = kind;
+  request.windowed = windowed;
+  request.code = code;
+  sdl_requests::ask(request);
+}
+
+void open_screen(bool windowed) {
+  ask(sdl_requests::Kind::open_screen, windowed);
+  cells::reset();
+}
+
+void hide_pointer() { ask(sdl_requests::Kind::hide_pointer); }
+
+void end(int code) {
+  ask(sdl_requests::Kind::end_program, false, desktop::closing(code));
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // the main thread ends the process
+}
+
+}  // namespace
+
+const FrontEnd front_end{
+    "window",           start,           run, open_screen,         hide_pointer, sdl_requests::game_resting, keys::pop,
+    game_time::seconds, game_time::rest, end, desktop::end_replay,
+};
 
 }  // namespace sdl_front_end

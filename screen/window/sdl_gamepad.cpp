@@ -1,10 +1,12 @@
 #include "screen/window/sdl_gamepad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "screen/keys.h"
+#include "screen/pad_keys.h"
 #include "screen/window/sdl_key_repeat.h"
 #include "screen/window/sdl_pad_mapping.h"
 #include "screen/window/sdl_pad_watch.h"
@@ -22,24 +24,10 @@ constexpr Uint32 look_for_ms = 2000;
 // Without a watcher, a controller plugged in is found within this.
 constexpr Uint32 unwatched_look_ms = 1000;
 
-// A stick's axis as a held direction: 100 plus the axis, apart from the
-// D-pad's buttons.
-constexpr int stick_source = 100;
-
 struct Pad {
   SDL_GameController* controller;
   SDL_JoystickID id;
-  int stick[2];  // left stick's x and y: -1, 0, 1
-  bool trigger[2];
-};
-
-// A direction held on some controller. The newest held repeats, as a
-// keyboard repeats the key pressed last; when it is let go, the one held
-// before it goes on.
-struct Hold {
-  SDL_JoystickID pad;
-  int source;
-  std::string key;
+  pad_keys::Reading reading;  // as its events leave it
 };
 
 struct State {
@@ -47,9 +35,7 @@ struct State {
   bool watcher = false;
   bool all_watched = true;
   std::vector<Pad> pads;
-  std::vector<Hold> holds;
-  sdl_key_repeat::Repeat repeat = sdl_key_repeat::x_defaults;
-  Uint32 next_repeat = 0;
+  pad_keys::Pads keys;  // what the controls press, and the held direction's repeat
   Uint32 look_until = 0;
   Uint32 next_look = 0;
 };
@@ -76,18 +62,17 @@ void watch_pads() {
   state.all_watched = state.watcher && sdl_pad_watch::watch(paths);
 }
 
-void press(SDL_JoystickID pad, int source, const std::string& key) {
-  std::erase_if(state.holds, [&](const Hold& hold) { return hold.pad == pad && hold.source == source; });
-  state.holds.push_back(Hold{pad, source, key});
-  keys::push(key);
-  state.next_repeat = SDL_GetTicks() + static_cast<Uint32>(state.repeat.delay_ms);
+double now_ms() { return static_cast<double>(SDL_GetTicks64()); }
+
+void send(const std::vector<std::string>& sent) {
+  for (const std::string& key : sent) keys::push(key);
 }
 
-void let_go(SDL_JoystickID pad, int source) {
-  const auto held = [&](const Hold& hold) { return hold.pad == pad && (source < 0 || hold.source == source); };
-  const bool newest = !state.holds.empty() && held(state.holds.back());
-  std::erase_if(state.holds, held);
-  if (newest) state.next_repeat = SDL_GetTicks() + static_cast<Uint32>(state.repeat.interval_ms);
+// A controller's reading changed: the keys its change presses.
+void read(Pad& pad) {
+  std::vector<std::string> sent;
+  state.keys.read(pad.id, pad.reading, now_ms(), sent);
+  send(sent);
 }
 
 void add_pad(int device) {
@@ -96,60 +81,52 @@ void add_pad(int device) {
   SDL_GameController* controller = SDL_GameControllerOpen(device);
   if (controller == nullptr) return;
   const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-  state.pads.push_back(Pad{controller, id, {0, 0}, {false, false}});
-  state.repeat = sdl_key_repeat::desktop_repeat();
+  Pad& pad = state.pads.emplace_back(Pad{controller, id, {}});
+  pad.reading.pressed.assign(pad_keys::button::count + SDL_CONTROLLER_BUTTON_MAX, false);
+  pad.reading.values.assign(pad.reading.pressed.size(), 0.0);
+  read(pad);  // known from rest, as its events then tell
+  state.keys.set_repeat(sdl_key_repeat::desktop_repeat());
   watch_pads();
 }
 
 void remove_pad(SDL_JoystickID id) {
   Pad* pad = find_pad(id);
   if (pad == nullptr) return;
-  let_go(id, -1);
+  state.keys.forget(id, now_ms());
   SDL_GameControllerClose(pad->controller);
   std::erase_if(state.pads, [id](const Pad& each) { return each.id == id; });
   watch_pads();
 }
 
 void button(const SDL_ControllerButtonEvent& event) {
-  const auto which = static_cast<SDL_GameControllerButton>(event.button);
-  if (find_pad(event.which) == nullptr) return;
-  const bool down = event.state == SDL_PRESSED;
-  if (sdl_pad_mapping::is_direction(which)) {
-    if (down) {
-      press(event.which, which, sdl_pad_mapping::button_key(which));
-    } else {
-      let_go(event.which, which);
-    }
-    return;
-  }
-  const std::string key = sdl_pad_mapping::button_key(which);
-  if (down && !key.empty()) keys::push(key);
-}
-
-void stick(Pad& pad, SDL_GameControllerAxis axis, Sint16 value) {
-  int& direction = pad.stick[axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1];
-  const int pointing = sdl_pad_mapping::stick_direction(direction, value);
-  if (pointing == direction) return;
-  if (direction != 0) let_go(pad.id, stick_source + axis);
-  direction = pointing;
-  if (pointing != 0) press(pad.id, stick_source + axis, sdl_pad_mapping::stick_key(axis, pointing));
-}
-
-void trigger(Pad& pad, SDL_GameControllerAxis axis, Sint16 value) {
-  bool& pressed = pad.trigger[axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 0 : 1];
-  const bool held = sdl_pad_mapping::trigger_pressed(pressed, value);
-  if (held && !pressed) keys::push(sdl_pad_mapping::trigger_key());
-  pressed = held;
+  Pad* pad = find_pad(event.which);
+  const int which = sdl_pad_mapping::standard_button(static_cast<SDL_GameControllerButton>(event.button));
+  if (pad == nullptr || which < 0 || which >= static_cast<int>(pad->reading.pressed.size())) return;
+  pad->reading.pressed[static_cast<std::size_t>(which)] = event.state == SDL_PRESSED;
+  read(*pad);
 }
 
 void axis(const SDL_ControllerAxisEvent& event) {
   Pad* pad = find_pad(event.which);
   if (pad == nullptr) return;
-  const auto which = static_cast<SDL_GameControllerAxis>(event.axis);
-  if (which == SDL_CONTROLLER_AXIS_LEFTX || which == SDL_CONTROLLER_AXIS_LEFTY) stick(*pad, which, event.value);
-  if (which == SDL_CONTROLLER_AXIS_TRIGGERLEFT || which == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-    trigger(*pad, which, event.value);
+  pad_keys::Reading& reading = pad->reading;
+  switch (event.axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      reading.stick_x = sdl_pad_mapping::stick_travel(event.value);
+      break;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      reading.stick_y = sdl_pad_mapping::stick_travel(event.value);
+      break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      reading.values[pad_keys::button::left_trigger] = sdl_pad_mapping::trigger_travel(event.value);
+      break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      reading.values[pad_keys::button::right_trigger] = sdl_pad_mapping::trigger_travel(event.value);
+      break;
+    default:
+      return;
   }
+  read(*pad);
 }
 
 void look_for_devices() {
@@ -158,12 +135,10 @@ void look_for_devices() {
   state.next_look = now + look_again_ms;
 }
 
-void send_repeat(Uint32 now) {
-  if (state.holds.empty() || !state.repeat.on || !passed(now, state.next_repeat)) return;
-  keys::push(state.holds.back().key);
-  state.next_repeat += static_cast<Uint32>(state.repeat.interval_ms);
-  // After a stall, one repeat, not a burst of them.
-  if (passed(now, state.next_repeat)) state.next_repeat = now + static_cast<Uint32>(state.repeat.interval_ms);
+void send_repeat() {
+  std::vector<std::string> sent;
+  state.keys.repeat(now_ms(), sent);
+  send(sent);
 }
 
 }  // namespace
@@ -220,7 +195,7 @@ void update() {
       state.next_look = now + look_again_ms;
     }
   }
-  send_repeat(now);
+  send_repeat();
 }
 
 int ms_until_due() {
@@ -228,7 +203,10 @@ int ms_until_due() {
   const Uint32 now = SDL_GetTicks();
   int due = -1;
   const auto earliest = [&due](int ms) { due = due < 0 ? ms : std::min(due, ms); };
-  if (!state.holds.empty() && state.repeat.on) earliest(ms_until(now, state.next_repeat));
+  if (state.keys.repeating()) {
+    const double ahead = state.keys.next_repeat() - now_ms();
+    earliest(ahead <= 0 ? 0 : static_cast<int>(std::ceil(ahead)));
+  }
   if (!state.all_watched && !state.pads.empty()) earliest(static_cast<int>(poll_ms));
   if (!state.watcher || !passed(now, state.look_until)) earliest(ms_until(now, state.next_look));
   return due;

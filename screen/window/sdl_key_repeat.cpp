@@ -48,8 +48,8 @@ std::optional<Repeat> ask_x_server() {
       XKeyboardState state{};
       if (xlib.get_rate(display, XkbUseCoreKbd, &delay, &interval) && interval > 0) {
         xlib.get_control(display, &state);
-        repeat =
-            Repeat{state.global_auto_repeat == AutoRepeatModeOn, static_cast<int>(delay), static_cast<int>(interval)};
+        repeat = Repeat{state.global_auto_repeat == AutoRepeatModeOn, static_cast<double>(delay),
+                        static_cast<double>(interval)};
       }
       xlib.close_display(display);
     }
@@ -61,7 +61,7 @@ std::optional<Repeat> ask_x_server() {
 }  // namespace
 
 Repeat desktop_repeat() {
-  static const Repeat repeat = ask_x_server().value_or(x_defaults);
+  static const Repeat repeat = ask_x_server().value_or(pad_keys::default_repeat);
   return repeat;
 }
 

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "screen/cp437.h"
+#include "screen/keys.h"
+
 namespace sdl_keyboard {
 namespace {
-
-// Named keys are code 255 and the letter of the old keyboard's scan code.
-constexpr char named = '\xFF';
 
 struct KeyCode {
   SDL_Keycode key;
@@ -14,17 +14,25 @@ struct KeyCode {
 };
 
 constexpr KeyCode named_keys[] = {
-    {SDLK_UP, 'H'},     {SDLK_DOWN, 'P'}, {SDLK_LEFT, 'K'}, {SDLK_RIGHT, 'M'},  {SDLK_INSERT, 'R'},
-    {SDLK_DELETE, 'S'}, {SDLK_HOME, 'G'}, {SDLK_END, 'O'},  {SDLK_PAGEUP, 'I'}, {SDLK_PAGEDOWN, 'Q'},
-    {SDLK_F1, ';'},     {SDLK_F2, '<'},   {SDLK_F3, '='},   {SDLK_F4, '>'},     {SDLK_F5, '?'},
-    {SDLK_F6, '@'},     {SDLK_F7, 'A'},   {SDLK_F8, 'B'},   {SDLK_F9, 'C'},     {SDLK_F10, 'D'},
+    {SDLK_UP, keys::named::up},          {SDLK_DOWN, keys::named::down},
+    {SDLK_LEFT, keys::named::left},      {SDLK_RIGHT, keys::named::right},
+    {SDLK_INSERT, keys::named::insert},  {SDLK_DELETE, keys::named::erase},
+    {SDLK_HOME, keys::named::home},      {SDLK_END, keys::named::end},
+    {SDLK_PAGEUP, keys::named::page_up}, {SDLK_PAGEDOWN, keys::named::page_down},
+    {SDLK_F1, keys::named::function(1)}, {SDLK_F2, keys::named::function(2)},
+    {SDLK_F3, keys::named::function(3)}, {SDLK_F4, keys::named::function(4)},
+    {SDLK_F5, keys::named::function(5)}, {SDLK_F6, keys::named::function(6)},
+    {SDLK_F7, keys::named::function(7)}, {SDLK_F8, keys::named::function(8)},
+    {SDLK_F9, keys::named::function(9)}, {SDLK_F10, keys::named::function(10)},
 };
 
 // The keypad's arrows and editing keys while Num Lock is off; with it on,
 // its digits arrive as text.
 constexpr KeyCode keypad_keys[] = {
-    {SDLK_KP_8, 'H'},      {SDLK_KP_2, 'P'}, {SDLK_KP_4, 'K'}, {SDLK_KP_6, 'M'}, {SDLK_KP_0, 'R'},
-    {SDLK_KP_PERIOD, 'S'}, {SDLK_KP_7, 'G'}, {SDLK_KP_1, 'O'}, {SDLK_KP_9, 'I'}, {SDLK_KP_3, 'Q'},
+    {SDLK_KP_8, keys::named::up},        {SDLK_KP_2, keys::named::down},   {SDLK_KP_4, keys::named::left},
+    {SDLK_KP_6, keys::named::right},     {SDLK_KP_0, keys::named::insert}, {SDLK_KP_PERIOD, keys::named::erase},
+    {SDLK_KP_7, keys::named::home},      {SDLK_KP_1, keys::named::end},    {SDLK_KP_9, keys::named::page_up},
+    {SDLK_KP_3, keys::named::page_down},
 };
 
 // Keys that type a control code; they bring no text event.
@@ -49,14 +57,8 @@ Action shortcut(SDL_Keycode key, Uint16 modifiers) {
 
 // One character of UTF-8 as its code page 437 code; "" when there is none.
 std::string code_page_text(std::string_view character) {
-  if (character.size() == 1) {
-    return static_cast<unsigned char>(character[0]) < 0x80 ? std::string(character) : std::string();
-  }
-  char* converted = SDL_iconv_string("CP437", "UTF-8", character.data(), character.size());
-  if (converted == nullptr) return "";
-  std::string code = converted;
-  SDL_free(converted);
-  return code;
+  const int code = cp437::code_of_utf8(character);
+  return code < 0 ? "" : std::string(1, static_cast<char>(code));
 }
 
 bool continues_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
@@ -68,9 +70,9 @@ Press read_key_down(SDL_Keycode key, Uint16 modifiers, bool repeat) {
     return Press{repeat ? Action::held_shortcut : action, ""};
   }
   if (const KeyCode* entry = find(control_keys, key)) return Press{Action::key, std::string(1, entry->code)};
-  if (const KeyCode* entry = find(named_keys, key)) return Press{Action::key, std::string{named, entry->code}};
+  if (const KeyCode* entry = find(named_keys, key)) return Press{Action::key, keys::named_key(entry->code)};
   if ((modifiers & KMOD_NUM) == 0) {
-    if (const KeyCode* entry = find(keypad_keys, key)) return Press{Action::key, std::string{named, entry->code}};
+    if (const KeyCode* entry = find(keypad_keys, key)) return Press{Action::key, keys::named_key(entry->code)};
   }
   return Press{Action::none, ""};
 }

@@ -27,8 +27,9 @@ void ask(const Request& request);
 // change and wakes nobody, since a frame is drawn in many pieces.
 void picture_changed();
 
-// The game's rest hook, on its thread: what it drew is whole now, so a
-// change wakes the main thread, once however many came before it looks.
+// The front end's show (front_end.h), on the game's thread: what it drew
+// is whole now, so a change wakes the main thread, once however many came
+// before it looks.
 void game_resting();
 
 // Main thread: whether an event is a request.

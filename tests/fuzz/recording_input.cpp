@@ -7,7 +7,7 @@
 #include "game/state.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
-#include "screen/recording/recording_reader.h"
+#include "screen/recording/reader.h"
 #include "tests/long_play/checks.h"
 #include "tests/long_play/screen_context.h"
 

@@ -3,69 +3,58 @@
 #include "screen/cp437.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <clocale>
 #include <cwchar>
 #include <set>
+#include <string>
 
 namespace {
 
-TEST(Cp437, TheCLibraryKnowsTheCodePage) {
-  cp437::Table table;
-  EXPECT_TRUE(cp437::codepoints(table));
-  EXPECT_EQ(table, cp437::table());
+// The C library's converter, as a second opinion on the code page: what a
+// code is as UTF-32, or 0 when it cannot say.
+char32_t converted(iconv_t converter, unsigned code) {
+  char in = static_cast<char>(code);
+  unsigned char out[4];
+  char* in_at = &in;
+  char* out_at = reinterpret_cast<char*>(out);
+  std::size_t in_left = 1, out_left = sizeof out;
+  if (iconv(converter, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1) || out_left != 0) {
+    return 0;
+  }
+  return char32_t{out[0]} << 24 | char32_t{out[1]} << 16 | char32_t{out[2]} << 8 | out[3];
 }
 
-// Every code's character, sixteen codes a line. Among them the game's own:
-// 0x01 the hero (a smiling face), 0x9D a monster (yen), 0xEC food
-// (infinity), 0xC9 and 0xCD the frame's corner and edge.
-constexpr char32_t expected_characters[256] = {
-    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 0x10
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  //
-    U' ',   U'!',   U'"',   U'#',   U'$',   U'%',   U'&',   U'\'',   // 0x20
-    U'(',   U')',   U'*',   U'+',   U',',   U'-',   U'.',   U'/',    //
-    U'0',   U'1',   U'2',   U'3',   U'4',   U'5',   U'6',   U'7',    // 0x30
-    U'8',   U'9',   U':',   U';',   U'<',   U'=',   U'>',   U'?',    //
-    U'@',   U'A',   U'B',   U'C',   U'D',   U'E',   U'F',   U'G',    // 0x40
-    U'H',   U'I',   U'J',   U'K',   U'L',   U'M',   U'N',   U'O',    //
-    U'P',   U'Q',   U'R',   U'S',   U'T',   U'U',   U'V',   U'W',    // 0x50
-    U'X',   U'Y',   U'Z',   U'[',   U'\\',  U']',   U'^',   U'_',    //
-    U'`',   U'a',   U'b',   U'c',   U'd',   U'e',   U'f',   U'g',    // 0x60
-    U'h',   U'i',   U'j',   U'k',   U'l',   U'm',   U'n',   U'o',    //
-    U'p',   U'q',   U'r',   U's',   U't',   U'u',   U'v',   U'w',    // 0x70
-    U'x',   U'y',   U'z',   U'{',   U'|',   U'}',   U'~',   0x2302,  //
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  //
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  //
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 0xA0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  //
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 0xB0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  //
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 0xC0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  //
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 0xD0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  //
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 0xE0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  //
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
-};
-
-TEST(Cp437, EveryCodeShowsItsCharacter) {
-  for (int code = 0; code < 256; ++code) {
-    EXPECT_EQ(static_cast<unsigned>(cp437::table()[code]), static_cast<unsigned>(expected_characters[code]))
+// The converter knows the code page as text, so codes 1-31 and 127 are
+// controls to it; the pictures are checked by hand below.
+TEST(Cp437, TheCLibraryAgreesOnEveryCharacterCode) {
+  const iconv_t converter = iconv_open("UTF-32BE", "CP437");
+  if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "this C library has no CP437 converter";
+  for (unsigned code = 0x20; code < 256; ++code) {
+    if (code == 0x7F) continue;
+    EXPECT_EQ(static_cast<unsigned>(cp437::characters[code]), static_cast<unsigned>(converted(converter, code)))
         << "code 0x" << std::hex << code;
   }
+  iconv_close(converter);
+}
+
+TEST(Cp437, TheControlCodesArePictures) {
+  EXPECT_EQ(cp437::characters[0], U'\0') << "the blank cell";
+  EXPECT_EQ(cp437::characters[0x01], U'\u263A') << "the smiling face";
+  EXPECT_EQ(cp437::characters[0x09], U'\u25CB') << "a ring";
+  EXPECT_EQ(cp437::characters[0x0A], U'\u25D9') << "a ring in a square";
+  EXPECT_EQ(cp437::characters[0x0D], U'\u266A') << "a note";
+  EXPECT_EQ(cp437::characters[0x1B], U'\u2190') << "an arrow left";
+  EXPECT_EQ(cp437::characters[0x1F], U'\u25BC') << "a triangle down";
+  EXPECT_EQ(cp437::characters[0x7F], U'\u2302') << "a house";
 }
 
 TEST(Cp437, EveryCodeIsOneColumnOfItsOwn) {
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   std::set<char32_t> seen;
   for (int code = 1; code < 256; ++code) {
-    const char32_t character = cp437::table()[code];
+    const char32_t character = cp437::characters[code];
     EXPECT_TRUE(seen.insert(character).second)
         << "code " << code << " repeats U+" << std::hex << static_cast<unsigned>(character);
     EXPECT_EQ(wcwidth(static_cast<wchar_t>(character)), 1) << "code " << code;
@@ -74,9 +63,90 @@ TEST(Cp437, EveryCodeIsOneColumnOfItsOwn) {
 }
 
 TEST(Cp437, ReadsCharactersBackAsTheirCodes) {
-  for (int code = 1; code < 256; ++code) EXPECT_EQ(cp437::code_of(cp437::table(), cp437::table()[code]), code);
-  EXPECT_EQ(cp437::code_of(cp437::table(), U'\u4E00'), -1);
-  EXPECT_EQ(cp437::code_of(cp437::table(), 0), -1);
+  for (int code = 1; code < 256; ++code) EXPECT_EQ(cp437::code_of(cp437::characters[code]), code);
+  EXPECT_EQ(cp437::code_of(U'\u4E00'), -1);
+  EXPECT_EQ(cp437::code_of(0), -1);
+}
+
+TEST(Cp437, ReadsUtf8BackAsCodes) {
+  for (int code = 0x80; code < 256; ++code) {
+    std::string text;
+    cp437::append_utf8(text, cp437::characters[code]);
+    EXPECT_EQ(cp437::code_of_utf8(text), code) << text;
+  }
+  struct Case {
+    const char* utf8;
+    int code;
+  } cases[] = {
+      {"a", 'a'},
+      {"\x1B", 27},
+      {"\xC3\xA9", 0x82},    // é
+      {"\xE2\x98\xBA", 1},   // the smiling face
+      {"\xE4\xB8\x80", -1},  // not in the code page
+      {"ab", -1},
+      {"", -1},
+      {"\xC3", -1},              // cut short
+      {"\xC3\x28", -1},          // not a continuation
+      {"\xF0\x9F\x98\x80", -1},  // beyond the code page's plane
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp437::code_of_utf8(c.utf8), c.code) << c.utf8;
+}
+
+bool printable_ascii(char c) { return c >= 0x20 && c < 0x7F; }
+
+// Where the locale cannot write a character, the terminal shows its
+// stand-in: printable ASCII for every code, the code itself for ASCII, and
+// for a line piece the ASCII a terminal without line drawing shows.
+TEST(Cp437StandIns, EveryCodeHasAPrintableAsciiStandIn) {
+  for (int code = 0; code < 256; ++code) {
+    const cp437::StandIn stand_in = cp437::stand_ins[code];
+    SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code);
+    EXPECT_TRUE(printable_ascii(stand_in.text)) << static_cast<int>(stand_in.text);
+    if (cp437::characters[code] >= 0x20 && cp437::characters[code] < 0x7F) {
+      EXPECT_EQ(static_cast<char32_t>(stand_in.text), cp437::characters[code]);
+      EXPECT_EQ(stand_in.line, cp437::Line::none);
+    }
+    switch (stand_in.line) {
+      case cp437::Line::none:
+        break;
+      case cp437::Line::horizontal:
+        EXPECT_EQ(stand_in.text, '-');
+        break;
+      case cp437::Line::vertical:
+        EXPECT_EQ(stand_in.text, '|');
+        break;
+      default:
+        EXPECT_EQ(stand_in.text, '+');
+    }
+  }
+  EXPECT_EQ(cp437::stand_ins[0].text, ' ') << "the blank cell";
+  EXPECT_EQ(cp437::stand_ins[0xFF].text, ' ') << "the other blank";
+}
+
+// Every box-drawing glyph (U+2500 to U+257F) is a line piece, and no other.
+TEST(Cp437StandIns, BoxDrawingIsDrawnWithLines) {
+  for (int code = 0; code < 256; ++code) {
+    const char32_t character = cp437::characters[code];
+    const bool box_drawing = character >= 0x2500 && character < 0x2580;
+    EXPECT_EQ(cp437::stand_ins[code].line != cp437::Line::none, box_drawing) << "code 0x" << std::hex << code;
+  }
+}
+
+// The pieces keep their shape, single for double: a few of each kind.
+TEST(Cp437StandIns, LinePiecesKeepTheirShape) {
+  using cp437::Line;
+  struct Case {
+    int code;
+    Line line;
+  } cases[] = {
+      {0xC9, Line::down_right}, {0xDA, Line::down_right}, {0xBB, Line::down_left}, {0xBF, Line::down_left},
+      {0xC8, Line::up_right},   {0xC0, Line::up_right},   {0xBC, Line::up_left},   {0xD9, Line::up_left},
+      {0xCC, Line::tee_right},  {0xC7, Line::tee_right},  {0xC3, Line::tee_right}, {0xB9, Line::tee_left},
+      {0xB6, Line::tee_left},   {0xB4, Line::tee_left},   {0xCB, Line::tee_down},  {0xC2, Line::tee_down},
+      {0xCA, Line::tee_up},     {0xC1, Line::tee_up},     {0xCE, Line::cross},     {0xC5, Line::cross},
+      {0xCD, Line::horizontal}, {0xC4, Line::horizontal}, {0xBA, Line::vertical},  {0xB3, Line::vertical},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp437::stand_ins[c.code].line, c.line) << "code 0x" << std::hex << c.code;
 }
 
 }  // namespace

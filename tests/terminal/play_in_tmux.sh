@@ -22,6 +22,15 @@
 #   record         --record: a few moves, Escape, then killed at the question;
 #                  the file replays headless (REPLAY_SCREEN, a third argument)
 #                  to the screen the pane showed, and --replay shows it again
+#   c_locale       LC_ALL=C: the title, level 1 and a bomb with stand-ins and
+#                  the terminal's line drawing; Escape and Y: status 0
+#   lang_unset     the same with LANG and every LC_ variable unset
+#   latin1         the same in a Latin-1 locale made here with localedef and
+#                  shown through luit: what Latin-1 has (the monster's yen)
+#                  shows as itself; skipped (77) without localedef or luit
+#   across_locales games recorded with LC_ALL=C and in UTF-8 (REPLAY_SCREEN
+#                  a third argument), each replayed in the other locale: the
+#                  same cells, only shown otherwise
 # Exits 77 (skipped) when tmux is not installed.
 set -u
 play=$1
@@ -163,12 +172,8 @@ title_shows() {
     fail "the game should draw on the alternate screen with the cursor hidden"
 }
 
-# Whether a bomb's digit shows in the playfield (grid rows 2 to 21).
-bomb_shows() {
-  local top=$(((30 - 25) / 2))
-  tmux_ capture-pane -p -t play | sed -n "$((top + 2)),$((top + 21))p" | sed 's/^[^║]*║//; s/║[^║]*$//' |
-    grep -q '[123]'
-}
+# Whether a bomb's digit shows in the playfield.
+bomb_shows() { playfield | grep -q '[123]'; }
 
 # B, then a step: the bomb goes down on the cell left. A monster in the
 # way stops the step, so every direction is tried in turn.
@@ -190,13 +195,226 @@ level_shows() {
   expect_grid_row 1 "╔═════════════╣ Level 1 ╠"
 }
 
+# The pane as the terminal draws it: the line drawing's letters (between
+# shift out and shift in) as the lines they are, colours dropped.
+pane_drawn() {
+  tmux_ capture-pane -p -e -t play | perl -CSD -ne '
+    BEGIN { %line = (l => "\x{250C}", k => "\x{2510}", m => "\x{2514}", j => "\x{2518}", t => "\x{251C}",
+                     u => "\x{2524}", w => "\x{252C}", v => "\x{2534}", n => "\x{253C}", q => "\x{2500}",
+                     x => "\x{2502}") }
+    s/\e\[[0-9;:]*m//g;
+    my ($drawn, $lines) = ("", 0);
+    for my $c (split //) {
+      if ($c eq "\x0e") { $lines = 1 } elsif ($c eq "\x0f") { $lines = 0 }
+      else { $drawn .= $lines && exists $line{$c} ? $line{$c} : $c }
+    }
+    print $drawn'
+}
+
+# Like expect_grid_row, on the pane as drawn.
+expect_drawn_row() {
+  local row=$1 text=$2 top=$(((30 - 25) / 2)) left=$(((80 - 40) / 2))
+  local line
+  for _ in $(seq 400); do
+    line=$(pane_drawn | sed -n "$((top + row))p")
+    [[ "${line:0:left}" =~ ^\ *$ && "${line:left}" == "$text"* ]] && return 0
+    sleep 0.05
+  done
+  fail "grid row $row is drawn \"$line\", not \"$text\" from column $((left + 1))"
+}
+
+# The playfield (grid rows 2 to 21, columns 2 to 39) as drawn.
+playfield() {
+  local top=$(((30 - 25) / 2)) left=$(((80 - 40) / 2)) line
+  pane_drawn | sed -n "$((top + 2)),$((top + 21))p" | while IFS= read -r line; do echo "${line:left+1:38}"; done
+}
+
 # The grid's 25 rows as the pane shows them, blanks at the ends trimmed.
 pane_grid() {
   local top=$(((30 - 25) / 2)) left=$(((80 - 40) / 2))
   tmux_ capture-pane -p -t play | sed -n "$((top + 1)),$((top + 25))p" | cut -c$((left + 1))- | sed 's/ *$//'
 }
 
+# Escape until the quit question shows, waiting SECONDS each time. A monster
+# may have caught Pelto meanwhile: a level prompt then takes a key first.
+reach_the_question() {
+  local seconds=$1
+  for _ in 1 2 3 4 5; do
+    tmux_ send-keys -t play Escape
+    sleep "$seconds"
+    tmux_ capture-pane -p -t play | grep -qF "Are you sure? (Y/N)" && break
+    tmux_ send-keys -t play x
+    sleep 0.3
+  done
+  wait_for_text "Are you sure? (Y/N)"
+}
+
+# Whether a monster has caught Pelto: his cell marked X, the red wipe's
+# rows of stars, or a life gone.
+pelto_caught() {
+  grep -qF X <<<"$1" || grep -qx '\*\**' <<<"$1" || tmux_ capture-pane -p -t play | grep -qF "Lives: 2"
+}
+
+# A bomb dropped on level 1 counts down and goes off: its digits as they
+# change, then the blast's stars (a square of them, not the rows of stars of
+# the wipe). Fails, or returns 1 when a monster caught Pelto first.
+bomb_goes_off() {
+  local digits="" digit field direction
+  tmux_ send-keys -t play b
+  for direction in Up Down Left Right; do
+    sleep 0.1
+    tmux_ send-keys -t play "$direction"
+    sleep 0.1
+    field=$(playfield)
+    pelto_caught "$field" && return 1
+    grep -q '[123]' <<<"$field" && break
+  done
+  for _ in $(seq 120); do
+    field=$(playfield)
+    pelto_caught "$field" && return 1
+    digit=$(grep -o '[123]' <<<"$field" | head -n 1)
+    [[ -n $digit && $digit != "${digits: -1}" ]] && digits+=$digit
+    if grep -qF '*' <<<"$field"; then
+      # Counted down: at least two digits seen, each lower than the last.
+      [[ $digits =~ ^3?2?1?$ && ${#digits} -ge 2 ]] || fail "the bomb counted \"$digits\", not down"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the blast never showed (the bomb counted \"$digits\")"
+}
+
+# Plays where the locale cannot write the code page's glyphs: the title and
+# level 1 with stand-ins and the frame as lines, a bomb counting down and
+# going off (in a new game if a monster caught Pelto first), then Escape
+# and Y. Arguments: how the monster shows, then the command line.
+play_with_stand_ins() {
+  local monster=$1 field
+  shift
+  start 80 30 "$@"
+  wait_for_text "Press any key to begin."
+  expect_grid_row 4 "Control Pelto @ with the arrow keys."
+  expect_grid_row 6 "Eat all the food % to advance. (5 pts)"
+  expect_grid_row 7 "Watch out for the monsters $monster. (10 pts)"
+  ! tmux_ capture-pane -p -t play | grep -qF '?' || fail "the title shows a \"?\""
+  tmux_ send-keys -t play x
+  wait_for_text "(Press any key to begin)"
+  expect_drawn_row 1 "┌$(printf '─%.0s' {1..13})┤ Level 1 ├$(printf '─%.0s' {1..14})┐"
+  expect_drawn_row 22 "├$(printf '─%.0s' {1..38})┤"
+  expect_drawn_row 24 "└$(printf '─%.0s' {1..38})┘"
+  for row in $(seq 2 21) 23; do expect_drawn_row "$row" "│"; done
+  ! pane_drawn | grep -qF '?' || fail "level 1 shows a \"?\""
+  field=$(playfield)
+  [[ $(grep -o '@' <<<"$field" | wc -l) == 1 ]] || fail "Pelto is not one \"@\" in the playfield"
+  grep -qF '%' <<<"$field" || fail "no food \"%\" in the playfield"
+  grep -qF "$monster" <<<"$field" || fail "no monster \"$monster\" in the playfield"
+  [[ -z $(sed "s/[ @%]//g; s/$monster//g" <<<"$field" | tr -d '\n') ]] ||
+    fail "the playfield holds more than Pelto, food and monsters"
+  # In the glyphs' own colours: Pelto light green, food brown, monsters yellow.
+  local colours
+  colours=$(tmux_ capture-pane -p -e -t play)
+  grep -qF $'\e[92m@' <<<"$colours" || fail "Pelto is not light green"
+  grep -qF $'\e[33m%' <<<"$colours" || fail "the food is not brown"
+  grep -qF $'\e[93m'"$monster" <<<"$colours" || fail "the monsters are not yellow"
+  local attempt
+  for attempt in 1 2 3 4; do
+    tmux_ send-keys -t play x
+    bomb_goes_off && break
+    ((attempt < 4)) || fail "a monster caught Pelto before every bomb went off"
+    kill -TERM "$(cat "$work/pid")"
+    wait_for_status
+    tmux_ kill-server
+    rm -f "$work/status"
+    start 80 30 "$@"
+    wait_for_text "Press any key to begin."
+    tmux_ send-keys -t play x
+    wait_for_text "(Press any key to begin)"
+  done
+  reach_the_question 0.5
+  tmux_ send-keys -t play y
+  expect_given_back 0
+}
+
+# The grid's 25 rows as the terminal draws them, blanks at the ends trimmed.
+drawn_grid() {
+  local top=$(((30 - 25) / 2)) left=$(((80 - 40) / 2)) line
+  pane_drawn | sed -n "$((top + 1)),$((top + 25))p" | while IFS= read -r line; do
+    line=${line:left}
+    echo "${line%"${line##*[! ]}"}"
+  done
+}
+
+# Records a game in the locale, to LOCALE.rec: the title, a few moves on
+# level 1, Escape, then killed at the question. What the terminal drew then
+# goes to LOCALE.drawn, and what the headless replay ends on (the code
+# page's characters) to LOCALE.cells.
+record_in_locale() {
+  local locale=$1
+  tmux_ kill-server 2>/dev/null
+  rm -f "$work/status"
+  start 80 30 env LC_ALL="$locale" "$game" --terminal --record "$work/$locale.rec"
+  wait_for_text "Press any key to begin."
+  tmux_ send-keys -t play x
+  wait_for_text "(Press any key to begin)"
+  for key in Right Right Up b Left Left Down Down; do
+    tmux_ send-keys -t play "$key"
+    sleep 0.25
+  done
+  reach_the_question 1.5
+  drawn_grid >"$work/$locale.drawn"
+  kill -TERM "$(cat "$work/pid")"
+  expect_status 143
+  "$replay_screen" "$work/$locale.rec" >"$work/replayed" 2>>"$work/err" || fail "the $locale recording did not replay"
+  [[ $(tail -n 1 "$work/replayed") == "the recording ends here" ]] || fail "the $locale replay did not run to the end"
+  head -n 25 "$work/replayed" | sed 's/ *$//' >"$work/$locale.cells"
+}
+
+# Replays RECORDING in the terminal with LC_ALL=LOCALE, four times as fast;
+# what it draws at its last screen goes to the file SHOWN.
+replay_in_locale() {
+  local recording=$1 locale=$2 shown=$3
+  tmux_ kill-server
+  rm -f "$work/status"
+  start 80 30 env LC_ALL="$locale" "$game" --terminal --replay "$recording"
+  tmux_ send-keys -t play + +
+  wait_for_text "Are you sure? (Y/N)"
+  sleep 0.5
+  drawn_grid >"$shown"
+  tmux_ send-keys -t play x
+  expect_status 0
+}
+
 case $play in
+  across_locales)
+    record_in_locale C
+    record_in_locale C.UTF-8
+    grep -qF "╔" "$work/C.cells" || fail "the C recording's cells are not the code page's"
+    # The C recording shows in UTF-8 as any game does there, and in C as it did.
+    replay_in_locale "$work/C.rec" C.UTF-8 "$work/shown"
+    diff "$work/C.cells" "$work/shown" || fail "the C recording replays otherwise in UTF-8"
+    replay_in_locale "$work/C.rec" C "$work/shown"
+    diff "$work/C.drawn" "$work/shown" || fail "the C recording replays otherwise in C"
+    # The UTF-8 recording shows in C with stand-ins and lines.
+    replay_in_locale "$work/C.UTF-8.rec" C "$work/shown"
+    grep -qF "┌" "$work/shown" && grep -qF "Are you sure? (Y/N)" "$work/shown" &&
+      ! sed 's|Are you sure? (Y/N)||' "$work/shown" | grep -qF "?" ||
+      fail "the UTF-8 recording does not replay in C with stand-ins: $(cat "$work/shown")"
+    diff "$work/C.UTF-8.drawn" "$work/C.UTF-8.cells" || fail "the UTF-8 terminal did not draw the cells"
+    ;;
+  c_locale)
+    play_with_stand_ins M env LC_ALL=C "$game" --terminal
+    ;;
+  lang_unset)
+    play_with_stand_ins M env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANG -u LANGUAGE "$game" --terminal
+    ;;
+  latin1)
+    command -v luit >/dev/null || { echo "luit is not installed"; exit 77; }
+    mkdir "$work/locales"
+    localedef -i en_US -f ISO-8859-1 "$work/locales/en_US.ISO-8859-1" >/dev/null 2>&1 ||
+      { echo "localedef cannot make a Latin-1 locale here"; exit 77; }
+    play_with_stand_ins ¥ env LOCPATH="$work/locales" LC_ALL=en_US.ISO-8859-1 \
+      luit -encoding ISO-8859-1 -- "$game" --terminal
+    ;;
   record)
     start 80 30 "$game" --terminal --record "$work/game-w.rec"
     title_shows
@@ -205,16 +423,7 @@ case $play in
       tmux_ send-keys -t play "$key"
       sleep 0.25
     done
-    # A monster may have caught Pelto meanwhile: a level prompt then takes
-    # a key first.
-    for _ in 1 2 3 4 5; do
-      tmux_ send-keys -t play Escape
-      sleep 1.5
-      tmux_ capture-pane -p -t play | grep -qF "Are you sure? (Y/N)" && break
-      tmux_ send-keys -t play x
-      sleep 0.3
-    done
-    wait_for_text "Are you sure? (Y/N)"
+    reach_the_question 1.5
     pane_grid >"$work/recorded"
     kill -TERM "$(cat "$work/pid")"
     expect_status 143

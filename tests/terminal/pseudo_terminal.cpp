@@ -46,8 +46,11 @@ bool PseudoTerminal::type(const std::string& bytes) {
   return poll(&arrived, 1, arrival_ms) == 1;
 }
 
-void PseudoTerminal::discard_output() {
-  char painted[4096];
-  while (read(keyboard, painted, sizeof painted) > 0) {
-  }
+void PseudoTerminal::discard_output() { painted(); }
+
+std::string PseudoTerminal::painted() {
+  std::string text;
+  char bytes[4096];
+  for (ssize_t got; (got = read(keyboard, bytes, sizeof bytes)) > 0;) text.append(bytes, got);
+  return text;
 }

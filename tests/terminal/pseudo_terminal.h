@@ -22,6 +22,9 @@ class PseudoTerminal {
   // What curses painted goes to the keyboard's end; nobody looks at it.
   void discard_output();
 
+  // What curses painted since the last look, as the terminal got it.
+  std::string painted();
+
  private:
   int keyboard = -1;
   std::FILE* input = nullptr;

@@ -87,7 +87,7 @@ TEST_F(TerminalScreen, EveryCodeIsItsCharacterInTheMiddleOfTheTerminal) {
   paint();
   const int top = (31 - 25) / 2, left = (90 - 40) / 2;
   for (int code = 0; code < 256; ++code) {
-    const wchar_t expected = printable(code) ? static_cast<wchar_t>(cp437::table()[code]) : L' ';
+    const wchar_t expected = printable(code) ? static_cast<wchar_t>(cp437::characters[code]) : L' ';
     EXPECT_EQ(shown_at(top + code / 40, left + code % 40).character, expected) << "code " << code;
   }
   EXPECT_EQ(row_text(top - 1), "") << "above the cells";
@@ -122,7 +122,7 @@ TEST_F(TerminalScreen, ExactlyFortyByTwentyFiveIsRoomEnough) {
   print_every_code();
   paint();
   EXPECT_TRUE(terminal_draw::cells_fit());
-  EXPECT_EQ(shown_at(0, 1).character, static_cast<wchar_t>(cp437::table()[1]));
+  EXPECT_EQ(shown_at(0, 1).character, static_cast<wchar_t>(cp437::characters[1]));
 }
 
 // The text palette's colours as curses numbers them: 0-7 the dark half,
@@ -185,6 +185,75 @@ TEST_F(TerminalScreen, AGlyphIsShownInItsColour) {
   EXPECT_EQ(hero.character, L'\u263A');
   EXPECT_EQ(hero.pair, terminal_colors::look(12).pair);
   EXPECT_EQ(shown_at((30 - 25) / 2, (80 - 40) / 2 + 1).character, L' ');
+}
+
+// Where the locale's character set writes only ASCII (the C locale): every
+// glyph beyond it shows its stand-in, line pieces in the terminal's own
+// line drawing, in the glyph's colour.
+class TerminalInTheCLocale : public TerminalScreen {
+ protected:
+  static void SetUpTestSuite() { std::setlocale(LC_ALL, "C"); }
+};
+
+// The terminal's line drawing for a piece, as the VT100 lettered it.
+char vt100_letter(cp437::Line line) {
+  constexpr char letters[] = {0, 'l', 'k', 'm', 'j', 't', 'u', 'w', 'v', 'n', 'q', 'x'};
+  return letters[static_cast<int>(line)];
+}
+
+TEST_F(TerminalInTheCLocale, EveryCodeBeyondAsciiIsItsStandIn) {
+  if (!start("xterm-256color", 31, 90)) return;
+  print_every_code();
+  paint();
+  const int top = (31 - 25) / 2, left = (90 - 40) / 2;
+  for (int code = 1; code < 256; ++code) {
+    if (!printable(code)) continue;
+    SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << code);
+    const Shown shown = shown_at(top + code / 40, left + code % 40);
+    const char32_t character = cp437::characters[code];
+    const cp437::StandIn stand_in = cp437::stand_ins[code];
+    if (character < 0x80) {
+      EXPECT_EQ(shown.character, static_cast<wchar_t>(character));
+    } else if (stand_in.line != cp437::Line::none) {
+      EXPECT_EQ(shown.character, static_cast<wchar_t>(vt100_letter(stand_in.line)));
+      EXPECT_TRUE(shown.attributes & A_ALTCHARSET) << "drawn as a line";
+    } else {
+      EXPECT_EQ(shown.character, static_cast<wchar_t>(stand_in.text));
+      EXPECT_FALSE(shown.attributes & A_ALTCHARSET);
+    }
+  }
+}
+
+TEST_F(TerminalInTheCLocale, AStandInIsShownInItsGlyphsColour) {
+  if (!start("xterm-256color", 30, 80)) return;
+  cells::reset();
+  cells::set_color(10);
+  cells::print("\x01", false);  // the hero
+  cells::set_color(3);
+  cells::print("\xC9", false);  // the frame's corner
+  paint();
+  const Shown hero = shown_at((30 - 25) / 2, (80 - 40) / 2);
+  EXPECT_EQ(hero.character, L'@');
+  EXPECT_EQ(hero.pair, terminal_colors::look(10).pair);
+  const Shown corner = shown_at((30 - 25) / 2, (80 - 40) / 2 + 1);
+  EXPECT_EQ(corner.character, L'l');
+  EXPECT_TRUE(corner.attributes & A_ALTCHARSET);
+  EXPECT_EQ(corner.pair, terminal_colors::look(3).pair);
+}
+
+// A terminal without line drawing (Sun's console has none) is sent the
+// pieces' ASCII.
+TEST_F(TerminalInTheCLocale, WithoutLineDrawingTheFrameIsPlusMinusAndBar) {
+  if (!start("sun", 30, 80)) return;
+  cells::reset();
+  cells::print("\xC9\xCD\xC4\xBB\xBA\xB9\xCC", false);
+  terminal_draw::paint(true);
+  std::string sent;
+  for (const char piece : "\xC9\xCD\xC4\xBB\xBA\xB9\xCC") {
+    if (piece != '\0') sent += cp437::stand_ins[static_cast<unsigned char>(piece)].text;
+  }
+  EXPECT_EQ(sent, "+--+|++");
+  EXPECT_NE(terminal.painted().find(sent), std::string::npos) << "the terminal was sent the ASCII";
 }
 
 }  // namespace

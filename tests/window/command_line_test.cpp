@@ -27,7 +27,7 @@ void remember(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  remember_arguments(static_cast<int>(words.size()), argv.data());
+  set_argument_text(command_line::parse(static_cast<int>(words.size()), argv.data()).arguments);
 }
 
 std::string joined(const std::vector<std::string>& arguments) {

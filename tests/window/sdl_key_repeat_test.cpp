@@ -58,7 +58,7 @@ TEST_F(KeyRepeat, IsOffWhenTheServersIs) {
 TEST_F(KeyRepeat, AwayFromXIsXsDefault) {
   XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, 250, 30);
   XSync(display_, False);
-  EXPECT_EXIT(ask_as_the_game("dummy", sdl_key_repeat::x_defaults), ::testing::ExitedWithCode(as_expected), "");
+  EXPECT_EXIT(ask_as_the_game("dummy", pad_keys::default_repeat), ::testing::ExitedWithCode(as_expected), "");
 }
 
 }  // namespace

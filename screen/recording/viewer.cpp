@@ -1,0 +1,131 @@
+#include "screen/recording/viewer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "screen/cells.h"
+#include "screen/front_end.h"
+#include "screen/keys.h"
+
+namespace viewer {
+namespace {
+
+constexpr double slowest = 0.25;
+constexpr double fastest = 16;
+
+struct Viewer {
+  bool started = false;
+  bool paused = false;
+  bool stepping = false;  // paused, but going on to the next change
+  std::uint64_t step_from = 0;
+  bool ending = false;
+  double speed = 1;
+  double shown = 0;  // the recorded clock at the last reading given
+  // The replay's clock: `recorded_base` at `real_base`, then `speed`
+  // recorded seconds a real one. Real time held (a terminal too small to
+  // show the screen) does not count.
+  double recorded_base = 0;
+  double real_base = 0;
+};
+
+Viewer viewer;
+
+const FrontEnd& shown() { return front_end::playing(); }
+
+double replay_now() { return viewer.recorded_base + (shown().clock_seconds() - viewer.real_base) * viewer.speed; }
+
+void rebase(double recorded) {
+  viewer.recorded_base = recorded;
+  viewer.real_base = shown().clock_seconds();
+}
+
+void change_speed(double factor) {
+  const double now = viewer.paused ? viewer.shown : replay_now();
+  viewer.speed = std::clamp(viewer.speed * factor, slowest, fastest);
+  rebase(now);
+}
+
+void take(const std::string& key) {
+  if (key == " ") {
+    // A pause holds the replay where it stands, in the middle of a wait too.
+    if (!viewer.paused) viewer.shown = std::max(viewer.shown, replay_now());
+    viewer.paused = !viewer.paused;
+    viewer.stepping = false;
+    if (!viewer.paused) rebase(viewer.shown);
+  } else if (key == "+" || key == "=") {
+    change_speed(2);
+  } else if (key == "-" || key == "_") {
+    change_speed(0.5);
+  } else if (key == "." && viewer.paused) {
+    viewer.stepping = true;
+    viewer.step_from = cells::version();
+  } else if (key == "\x1B" || key == keys::named_key(keys::named::close)) {
+    viewer.ending = true;
+  }
+}
+
+void take_keys() {
+  for (std::string key = keys::pop(); !key.empty(); key = keys::pop()) take(key);
+}
+
+// Every wait shows the screen first: what the game drew is whole.
+void rest(double deadline) {
+  shown().show();
+  shown().rest(deadline, true);
+}
+
+// Holds while paused; a step ends once the screen has changed.
+bool settle() {
+  take_keys();
+  for (;;) {
+    if (viewer.ending) return false;
+    if (viewer.stepping && cells::version() != viewer.step_from) viewer.stepping = false;
+    if (!viewer.paused || viewer.stepping) return true;
+    rest(front_end::forever);
+    take_keys();
+  }
+}
+
+}  // namespace
+
+void start() { viewer = Viewer{}; }
+
+void reading(double seconds) {
+  if (viewer.started) return;
+  viewer.started = true;
+  viewer.shown = seconds;
+  rebase(seconds);
+}
+
+bool pace(double seconds) {
+  reading(seconds);
+  if (!settle()) return false;
+  while (!viewer.paused) {
+    const double ahead = seconds - replay_now();
+    if (ahead <= 0) break;
+    rest(viewer.real_base + (seconds - viewer.recorded_base) / viewer.speed);
+    if (!settle()) return false;
+  }
+  viewer.shown = seconds;
+  if (viewer.paused) rebase(seconds);  // a step moves the clock along
+  return true;
+}
+
+bool look(const std::string& key) {
+  if (!key.empty()) take(key);
+  take_keys();
+  return !viewer.ending;
+}
+
+void hold() {
+  keys::clear();
+  rest(front_end::forever);
+  keys::pop();
+}
+
+double speed() { return viewer.speed; }
+
+bool paused() { return viewer.paused && !viewer.stepping; }
+
+}  // namespace viewer
