@@ -110,9 +110,9 @@ int first_step_to_food(const FieldView& view, bool careful) {
   return -1;
 }
 
-void steer(Player& player, double now) {
+void steer(Player& player, double at) {
   if (!player.bomb_dropping && bombs_left > 0 && bomb_armed == 0 && near_live_monster(player_x, player_y, 2)) {
-    type_at(player, now, "B");
+    type_at(player, at, "B");
     player.bomb_dropping = true;
     return;
   }
@@ -121,16 +121,16 @@ void steer(Player& player, double now) {
   int direction = first_step_to_food(view, true);
   if (direction < 0) direction = first_step_to_food(view, false);
   if (direction < 0) direction = whole(player, 0, 3);
-  type_at(player, now, arrow(direction));
+  type_at(player, at, arrow(direction));
 }
 
 // ---- Pressing anything -------------------------------------------------------
 
-void storm(Player& player, double now) {
+void storm(Player& player, double at) {
   if (chance(player, 0.1)) {
-    burst(player, now);
+    burst(player, at);
   } else {
-    type_at(player, now, any_key(player));
+    type_at(player, at, any_key(player));
   }
 }
 
