@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config clang-format clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang-format clang libclang-rt-14-dev llvm
   libsdl2-dev libncurses-dev libfreetype-dev libpng-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-pc-extra

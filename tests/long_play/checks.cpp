@@ -1,11 +1,14 @@
 #include "tests/long_play/checks.h"
 
 #include <array>
+#include <utility>
 
 #include "game/layout.h"
 #include "game/level_setup.h"
 #include "game/state.h"
+#include "screen/cells.h"
 #include "screen/headless/headless.h"
+#include "tests/long_play/screen_context.h"
 
 namespace long_play {
 namespace {
@@ -97,7 +100,7 @@ std::string check_monsters() {
 // Row 23 as draw_status writes it: lives and bombs from column 3, the score
 // ending at column 38.
 std::string check_status() {
-  const std::string row = headless::row_text(status_row);
+  const std::string& row = row_shown(status_row);
   const std::string left = "Lives: " + std::to_string(lives) + "  Bombs: " + std::to_string(bombs_left) + " ";
   const std::string right = " Score: " + std::to_string(score);
   if (row.compare(2, left.size(), left) != 0 || row.compare(38 - right.size(), right.size(), right) != 0) {
@@ -121,15 +124,37 @@ std::string check_frame_border() {
   return "";
 }
 
-}  // namespace
+// Everything the checks read of the game's state, in one row of numbers.
+void read_state(std::vector<std::int32_t>& out) {
+  out.clear();
+  out.insert(out.end(), {player_x, player_y, lives, score, level, bombs_left, bomb_armed, fuse_seconds});
+  for (const FoodItem& item : food) out.insert(out.end(), {item.x, item.y, item.eaten});
+  out.push_back(-1);
+  for (const Monster& monster : monsters) out.insert(out.end(), {monster.x, monster.y, monster.dead});
+  for (std::int32_t i = 1; i <= bombs.last(); ++i) out.insert(out.end(), {bombs[i].x, bombs[i].y, bombs[i].fuse});
+}
 
-std::string check_frame(Memory& memory) {
+std::string check_all(Memory& memory) {
   if (std::string fault = check_figures(memory); !fault.empty()) return fault;
   for (std::string (*check)() :
        {check_hero, check_food, check_bombs, check_monsters, check_status, check_frame_border}) {
     if (std::string fault = check(); !fault.empty()) return fault;
   }
   return "";
+}
+
+}  // namespace
+
+std::string check_frame(Memory& memory) {
+  const std::uint64_t version = cells::version();
+  read_state(memory.scratch);
+  if (!memory.state.empty() && version == memory.screen_version && memory.scratch == memory.state) return "";
+  std::string fault = check_all(memory);
+  if (fault.empty()) {
+    memory.screen_version = version;
+    std::swap(memory.state, memory.scratch);
+  }
+  return fault;
 }
 
 }  // namespace long_play

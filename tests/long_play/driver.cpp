@@ -30,6 +30,7 @@ struct Watch {
   Context last_context = Context::other;
   std::int32_t last_level = 0;
   std::int32_t last_lives = 0;
+  std::int32_t last_killed = 0;
 };
 
 void count_frame(Watch& watch) {
@@ -37,6 +38,11 @@ void count_frame(Watch& watch) {
   ++tally.frames;
   if (watch.last_level != 0 && level > watch.last_level) tally.level_clears += 1;
   if (watch.last_level == level && lives < watch.last_lives) tally.catches += 1;
+  if (monsters_killed > watch.last_killed) {
+    tally.killing_blasts += 1;
+    tally.monsters_killed += monsters_killed - watch.last_killed;
+  }
+  watch.last_killed = monsters_killed;
   watch.last_level = level;
   watch.last_lives = lives;
   tally.highest_level = std::max(tally.highest_level, level);
@@ -46,6 +52,7 @@ void count_frame(Watch& watch) {
 void begin_game(Watch& watch) {
   watch.memory = Memory{};
   watch.last_level = 0;
+  watch.last_killed = 0;
   watch.tally->games += 1;
 }
 
@@ -124,6 +131,8 @@ void add(Tally& all, const Tally& one) {
   all.programs += one.programs;
   all.games += one.games;
   all.catches += one.catches;
+  all.killing_blasts += one.killing_blasts;
+  all.monsters_killed += one.monsters_killed;
   all.level_clears += one.level_clears;
   all.quits += one.quits;
   all.games_over_again += one.games_over_again;
@@ -147,7 +156,6 @@ Outcome drive(std::uint32_t seed, double seconds) {
     outcome.script.push_back(Program{clock, choose_warp(player), end, 0.001, {}});
     Program& program = outcome.script.back();
     player.program = &program;
-    player.next_action = 0;
     outcome.fault = run_program(program, &player, outcome.tally, outcome.script.size() - 1);
     clock = headless::now() + pause_between_programs(player);
   }

@@ -19,6 +19,8 @@ struct Tally {
   int programs = 0;
   int games = 0;
   int catches = 0;
+  int killing_blasts = 0;  // frames in which a bomb killed
+  int monsters_killed = 0;
   int level_clears = 0;
   int quits = 0;             // Escape, then Y
   int games_over_again = 0;  // "Go back for more?" answered Y

@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
     std::printf("seed %u: %s\n  script: %s\n", seed, outcome.fault.c_str(), file.c_str());
   }
   std::printf(
-      "%.2f hours of game time, %lld frames, %lld keys, %d programs, %d games, %d catches, %d levels cleared, "
-      "%d quits, game over: %d again, %d ended; highest level %d; %d failing runs\n",
+      "%.2f hours of game time, %lld frames, %lld keys, %d programs, %d games, %d catches, %d bombs that killed "
+      "(%d monsters), %d levels cleared, %d quits, game over: %d again, %d ended; highest level %d; %d failing runs\n",
       all.seconds / 3600, static_cast<long long>(all.frames), static_cast<long long>(all.keys), all.programs, all.games,
-      all.catches, all.level_clears, all.quits, all.games_over_again, all.games_over_ended, all.highest_level,
-      failures);
+      all.catches, all.killing_blasts, all.monsters_killed, all.level_clears, all.quits, all.games_over_again,
+      all.games_over_ended, all.highest_level, failures);
   return failures == 0 ? 0 : 1;
 }

@@ -61,6 +61,7 @@ TEST(LongPlayWays, RunsGoEveryWayThrough) {
     long_play::add(all, drive_and_check(seed, 10));
   }
   EXPECT_GT(all.catches, 0);
+  EXPECT_GT(all.killing_blasts, 0);
   EXPECT_GT(all.level_clears, 0);
   EXPECT_GT(all.quits, 0);
   EXPECT_GT(all.games_over_again, 0);

@@ -15,7 +15,6 @@ namespace long_play {
 struct Player {
   std::mt19937 random;
   Program* program = nullptr;  // where typed keys are written down
-  double next_action = 0;      // the clock time of the next move in play
   bool bomb_dropping = false;  // a B was typed; the next move drops the bomb
   double storminess = 0.2;     // the share of moves that press a random key
 };
@@ -25,7 +24,9 @@ Player make_player(std::uint32_t seed);
 // A level to warp the first game to, or 0 to begin at level 1.
 std::int32_t choose_warp(Player& player);
 
-// One frame of play: maybe a key, maybe several, maybe a long silence.
+// A frame of play: once the keys typed before have all been read, chooses
+// the next from what the game shows and types it 0.1-0.3 s on, now and then
+// after a pause or minutes of silence; a storm may be a burst of keys.
 void play_frame(Player& player);
 
 // Answers the title, a level's prompt and the questions, when no key is on

@@ -1,8 +1,12 @@
 #include "tests/long_play/screen_context.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/state.h"
+#include "screen/cells.h"
 #include "screen/headless/headless.h"
 
 namespace long_play {
@@ -18,12 +22,24 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
+const std::string& row_shown(int row) {
+  static std::uint64_t version = 0;
+  static std::array<std::optional<std::string>, cells::rows + 1> rows;
+  if (cells::version() != version) {
+    version = cells::version();
+    rows.fill(std::nullopt);
+  }
+  auto& text = rows.at(static_cast<std::size_t>(row));
+  if (!text) text = headless::row_text(row);
+  return *text;
+}
+
 Context screen_context() {
-  const std::string top = headless::row_text(1);
+  const std::string& top = row_shown(1);
   if (begins(top, "Gulpquest")) return Context::title;
   if (begins(top, "Well, you've killed Pelto.")) return Context::game_over;
-  if (headless::row_text(23).find("Lives: ") == std::string::npos) return Context::other;
-  const std::string message = trimmed(headless::row_text(25));
+  if (row_shown(23).find("Lives: ") == std::string::npos) return Context::other;
+  const std::string message = trimmed(row_shown(25));
   if (message == "(Press any key to begin)") return Context::level_prompt;
   if (message == "Are you sure? (Y/N)") return Context::quit_question;
   if (message.empty() && level_over == 0) return Context::frame;

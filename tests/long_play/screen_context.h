@@ -2,6 +2,8 @@
 // key: the driver answers each place as a player would.
 #pragma once
 
+#include <string>
+
 namespace long_play {
 
 enum class Context {
@@ -14,5 +16,9 @@ enum class Context {
 };
 
 Context screen_context();
+
+// A row's text as headless::row_text gives it, read again only once the
+// screen has changed: the driver looks at the same rows every frame.
+const std::string& row_shown(int row);
 
 }  // namespace long_play
