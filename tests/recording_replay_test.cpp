@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, RecordedGame,
                          ::testing::Values(Way{"a_level_cleared", 8, &Seen::clears}, Way{"a_catch", 2, &Seen::catches},
                                            Way{"game_over_and_Y", 3, &Seen::games_over_again},
                                            Way{"quit_question_answered_N", 4, &Seen::quits_kept_playing},
-                                           Way{"quit_question_answered_Y", 5, &Seen::quits_left},
+                                           Way{"quit_question_answered_Y", 1, &Seen::quits_left},
                                            Way{"bombs_killing_monsters", 6, &Seen::bomb_kills}),
                          [](const auto& info) { return std::string(info.param.name); });
 
