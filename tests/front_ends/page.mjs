@@ -27,18 +27,23 @@ function watchCanvas(palette) {
   let copy = null;
   let last = '';
   function look() {
+    // The canvas covers the page; the picture stands where the page put it,
+    // a whole multiple of 320 x 200 at whole device pixels.
     const canvas = document.getElementById('screen');
-    const factor = canvas ? canvas.width / 320 : 0;
-    if (Number.isInteger(factor) && factor >= 1 && canvas.height === 200 * factor) {
-      if (!copy || copy.canvas.width !== canvas.width) {
+    const placed = canvas && window.Module?.page?.placement ? window.Module.page.placement() : null;
+    const factor = placed ? placed.factor : 0;
+    if (Number.isInteger(factor) && factor >= 1 && placed.x + 320 * factor <= canvas.width &&
+        placed.y + 200 * factor <= canvas.height) {
+      if (!copy || copy.canvas.width !== canvas.width || copy.canvas.height !== canvas.height) {
         copy = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d', {willReadFrequently: true});
       }
       copy.drawImage(canvas, 0, 0);
-      const data = copy.getImageData(0, 0, canvas.width, canvas.height).data;
+      const width = 320 * factor;
+      const data = copy.getImageData(placed.x, placed.y, width, 200 * factor).data;
       const middle = factor >> 1;
       for (let y = 0; y < 200; ++y) {
         for (let x = 0; x < 320; ++x) {
-          const at = ((y * factor + middle) * canvas.width + x * factor + middle) * 4;
+          const at = ((y * factor + middle) * width + x * factor + middle) * 4;
           indices[y * 320 + x] = colours.get((data[at] << 16) | (data[at + 1] << 8) | data[at + 2]) ?? 63;
         }
       }
