@@ -10,7 +10,7 @@
 //                  replay ends on
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {basename, join} from 'node:path';
 import test from 'node:test';
@@ -34,7 +34,8 @@ async function screenText(page) {
 // Waits for a file to land in the folder, whole.
 async function downloaded(folder) {
   for (let waited = 0; waited < 10000; waited += 100) {
-    const files = readdirSync(folder).filter(name => !name.endsWith('.crdownload'));
+    // Chromium makes the folder as the download begins.
+    const files = existsSync(folder) ? readdirSync(folder).filter(name => !name.endsWith('.crdownload')) : [];
     if (files.length > 0) return join(folder, files[0]);
     await sleep(100);
   }
