@@ -160,6 +160,15 @@ export function pageFrontEnd({folder, font}) {
       session.finish = () => session.save(file);
       return session;
     },
-    replay: async file => (await new PageSession(folder, font).open()).watchRecording(file),
+    // A replay that never begins still closes its browser.
+    replay: async file => {
+      const session = await new PageSession(folder, font).open();
+      try {
+        return await session.watchRecording(file);
+      } catch (error) {
+        await session.close();
+        throw error;
+      }
+    },
   };
 }

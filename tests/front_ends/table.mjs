@@ -19,7 +19,7 @@ import assert from 'node:assert/strict';
 import {mkdtempSync, rmSync} from 'node:fs';
 import {availableParallelism, tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import test from 'node:test';
+import test, {after} from 'node:test';
 
 import {play} from './game_script.mjs';
 import {headlessFrontEnd, headlessReplay, replayScreen} from './headless.mjs';
@@ -295,3 +295,7 @@ test('one game, every front end', {concurrency: true}, async t => {
     }));
   await Promise.all([...rows, ...controls]);
 });
+
+// A failed cell may leave a session behind; it must not keep the run, and
+// CI, from ending with the table's verdict.
+after(() => setTimeout(() => process.exit(), 10000).unref());
