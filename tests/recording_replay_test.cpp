@@ -88,15 +88,8 @@ Run play(const long_play::Program& program, const std::function<void()>& source)
   Run run;
   Watcher watcher{run, program.warp};
   headless::on_read_key([&watcher] { watcher(); });
-  try {
-    run_game();
-    run.ending = "returned";
-  } catch (const headless::Ended& ended) {
-    run.ending = "ended " + std::to_string(ended.code);
-    if (ended.code == 0 && watcher.last == Context::quit_question) ++run.seen.quits_left;
-  } catch (const headless::Stopped& stopped) {
-    run.ending = stopped.why;
-  }
+  run.ending = headless::play_to_the_end(run_game);
+  if (run.ending == "ended 0" && watcher.last == Context::quit_question) ++run.seen.quits_left;
   headless::on_read_key(nullptr);
   return run;
 }

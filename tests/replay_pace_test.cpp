@@ -55,14 +55,7 @@ Watched watch(double start, const std::function<void()>& source) {
       watched.screens.push_back(Shown{context, headless::now()});
     }
   });
-  try {
-    run_game();
-    watched.ending = "returned";
-  } catch (const headless::Ended& ended) {
-    watched.ending = "ended " + std::to_string(ended.code);
-  } catch (const headless::Stopped& stopped) {
-    watched.ending = stopped.why;
-  }
+  watched.ending = headless::play_to_the_end(run_game);
   headless::on_read_key(nullptr);
   return watched;
 }

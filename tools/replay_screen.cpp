@@ -93,21 +93,14 @@ int main(int argc, char** argv) {
   }
   headless::reset();
   reset_state();
-  std::string ending;
-  int status = 0;
-  try {
+  const std::string ending = headless::play_to_the_end([&text] {
     headless::replay(text);
     run_game();
-    ending = "returned";
-  } catch (const headless::Ended& ended) {
-    ending = "ended " + std::to_string(ended.code);
-  } catch (const headless::Stopped& stopped) {
-    ending = stopped.why;
-    if (ending != headless::recording_ran_out) status = 1;
-  }
-  if (status != 0) {
+  });
+  // Ended, returned or run out of recording: anything else stopped it.
+  if (ending.rfind("ended ", 0) != 0 && ending != "returned" && ending != headless::recording_ran_out) {
     std::fprintf(stderr, "gulpquest-replay-screen: %s: %s\n", path, ending.c_str());
-    return status;
+    return 1;
   }
   if (!png.empty() && !write_picture(png, scale)) return 1;
   print_screen();

@@ -84,6 +84,17 @@ void rest(double deadline, bool keys_wake) {
 
 }  // namespace
 
+std::string play_to_the_end(const std::function<void()>& game) {
+  try {
+    game();
+  } catch (const Ended& ended) {
+    return "ended " + std::to_string(ended.code);
+  } catch (const Stopped& stopped) {
+    return stopped.why;
+  }
+  return "returned";
+}
+
 void reset(double start) {
   front_end::use(front_end);
   session::stop();

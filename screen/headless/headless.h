@@ -31,6 +31,10 @@ struct Stopped {
   std::string why;
 };
 
+// Runs `game` until it ends the program, stops or returns, and tells how:
+// "ended N", the reason it stopped, or "returned".
+std::string play_to_the_end(const std::function<void()>& game);
+
 // A fresh machine: blank screen, no keys, clock at `start` seconds, no
 // time limit, a clock step of 1 ms, no arguments, screen not open.
 void reset(double start = 1000.0);

@@ -104,18 +104,12 @@ int print_timeline(const char* path) {
   headless::reset();
   reset_state();
   Timeline timeline;
-  std::string ending;
   std::printf("{\"screens\":[\n");
-  try {
+  const std::string ending = headless::play_to_the_end([&] {
     headless::replay(text);
     headless::on_read_key([&timeline] { timeline.look(); });
     run_game();
-    ending = "returned";
-  } catch (const headless::Ended& ended) {
-    ending = "ended " + std::to_string(ended.code);
-  } catch (const headless::Stopped& stopped) {
-    ending = stopped.why;
-  }
+  });
   timeline.look();
   std::printf("],\n\"ending\":%s}\n", quoted(ending).c_str());
   return 0;
