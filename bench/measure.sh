@@ -167,7 +167,7 @@ measure_game() {
   title_cpu=$cpu title_wakeups=$wakeups
   count_threads
 
-  xdotool search --name '^Gulpquest$' windowfocus
+  xdotool search --name '^Gulpquest( - .*)?$' windowfocus
   xdotool key space
   sleep 0.5
   latency=$("$probe" latency "$latency_samples")
@@ -211,7 +211,7 @@ measure_present() {
   env "$@" "$game" &
   game_pid=$!
   "$probe" title "$(date +%s%N)" >/dev/null
-  xdotool search --name '^Gulpquest$' windowfocus
+  xdotool search --name '^Gulpquest( - .*)?$' windowfocus
   sleep 0.5
   game_before=$(cpu_ticks "$game_pid")
   server_before=$(cpu_ticks "$xvfb_pid")

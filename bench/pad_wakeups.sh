@@ -57,7 +57,7 @@ measure() {
   sleep 2
   local title
   title=$(per_second "$game_pid")
-  xdotool search --name '^Gulpquest$' windowfocus 2>/dev/null || true
+  xdotool search --name '^Gulpquest( - .*)?$' windowfocus 2>/dev/null || true
   xdotool key space
   sleep 0.5
   xdotool key space

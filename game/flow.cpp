@@ -102,7 +102,8 @@ void run_game() {
 
 void show_title() {
   start_new_game();
-  seed_random(clock_seconds());
+  // Seeded as a layout: a daily game seeds its title from the day too.
+  seed_layout(level);
   open_screen(windowed_by_command_line());
   hide_pointer();
   clear_screen();

@@ -68,7 +68,10 @@ void place_hero() {
 }  // namespace
 
 void setup_level() {
-  seed_random(clock_seconds());
+  // From the clock, or in a daily game from the day, the level and the
+  // layouts before it; the screen counts those, since the rules keep no
+  // such count.
+  seed_layout(level);
   level_over = 0;
   bombs_left = level - (level >> 1);
   bomb_armed = 0;

@@ -4,15 +4,24 @@
 #include <mutex>
 
 #include "screen/glyphs.h"
+#include "screen/picture.h"
 
 namespace cells {
+
+// The standard 16-colour text palette (brown is AA5500, not dark yellow);
+// the other 240 entries stay black, as the game never uses them.
+const std::array<std::uint32_t, 256> palette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
 namespace {
 
 constexpr int tab_width = 8;
 constexpr Cell blank{' ', 0};
 
 struct Screen {
-  std::array<Cell, columns * rows> grid;
+  Grid grid;
   Picture picture;
   int row = 1;
   int column = 1;
@@ -35,16 +44,17 @@ void paint(int row, int column, Cell cell) {
   old = cell;
   screen.changed = true;
   const auto& rows_of_glyph = glyphs[cell.code];
-  for (int line = 0; line < 8; ++line) {
-    std::uint8_t* out = &screen.picture[((row - 1) * 8 + line) * width + (column - 1) * 8];
-    for (int bit = 0; bit < 8; ++bit) out[bit] = (rows_of_glyph[line] & (0x80 >> bit)) ? cell.color : 0;
+  constexpr int size = picture::glyph_size;
+  for (int line = 0; line < size; ++line) {
+    std::uint8_t* out = &screen.picture[((row - 1) * size + line) * width + (column - 1) * size];
+    for (int bit = 0; bit < size; ++bit) out[bit] = (rows_of_glyph[line] & (0x80 >> bit)) ? cell.color : 0;
   }
 }
 
 void scroll_up() {
   screen.changed = true;
   std::copy(screen.grid.begin() + columns, screen.grid.end(), screen.grid.begin());
-  std::copy(screen.picture.begin() + width * 8, screen.picture.end(), screen.picture.begin());
+  std::copy(screen.picture.begin() + width * picture::glyph_size, screen.picture.end(), screen.picture.begin());
   for (int column = 1; column <= columns; ++column) paint(rows, column, blank);
 }
 
@@ -156,6 +166,24 @@ int color() {
   std::lock_guard guard(lock);
   return screen.foreground;
 }
+
+Grid grid() {
+  std::lock_guard guard(lock);
+  return screen.grid;
+}
+
+std::uint32_t hash(const Grid& cells) {
+  constexpr std::uint32_t offset_basis = 2166136261u;
+  constexpr std::uint32_t prime = 16777619u;
+  std::uint32_t hash = offset_basis;
+  for (const Cell cell : cells) {
+    hash = (hash ^ cell.code) * prime;
+    hash = (hash ^ cell.color) * prime;
+  }
+  return hash;
+}
+
+std::uint32_t hash() { return hash(grid()); }
 
 std::uint64_t snapshot(Picture& out) {
   std::lock_guard guard(lock);

@@ -21,6 +21,8 @@ struct Cell {
   std::uint8_t color;
 };
 
+using Grid = std::array<Cell, columns * rows>;  // row by row
+
 // The 256-entry palette as 0xRRGGBB; entries 0-15 are the text palette.
 extern const std::array<std::uint32_t, 256> palette;
 
@@ -36,12 +38,22 @@ int cursor_row();
 int cursor_column();  // 41 while a wrap is pending
 int color();
 
+// The cells as they stand, row by row.
+Grid grid();
+// A short hash of a screen: 32-bit FNV-1a over every cell's code and then
+// its colour, row by row. The screen holds the score, the lives, the
+// bombs, the level's title and every item, so a recording notes this
+// wherever the game waits and a replay (or a scoreboard's check of it)
+// tells from it that it shows the same game.
+std::uint32_t hash(const Grid& cells);
+std::uint32_t hash();  // of the screen now
+
 // Copies the picture out; returns its version, which rises with each change.
 std::uint64_t snapshot(Picture& out);
 std::uint64_t version();
 
 // Called after every change, outside the lock, so a front end can wake its
-// presenter. Set once before the game starts.
+// presenter. Set once before the game starts, by front_end::use.
 void set_change_hook(void (*hook)());
 
 }  // namespace cells

@@ -1,17 +1,19 @@
-// Program entry of the desktop program: reads the command line, opens or
-// checks the recording's file, picks the window or the terminal, and hands
-// it the main thread and the game.
-#include "screen/desktop.h"
-
+// Program entry of the desktop program: reads the command line, checks the
+// recording's file, picks the window or the terminal, and hands it the main
+// thread and the game. The chosen front end's table is wrapped here: how a
+// game ends and a replay ends, and the status line, are the desktop's.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "screen/command_line.h"
+#include "screen/front_end.h"
 #include "screen/recording/files.h"
 #include "screen/recording/format.h"
 #include "screen/recording/reader.h"
@@ -19,37 +21,74 @@
 #include "screen/recording/viewer.h"
 #include "screen/screen.h"
 #include "screen/start_failure.h"
-#include "screen/terminal/terminal_front_end.h"
+#include "screen/status_note.h"
+#include "screen/version.h"
 #include "screen/window/sdl_front_end.h"
-
-#ifndef GULPQUEST_VERSION
-#define GULPQUEST_VERSION "unknown"
+#include "screen/witness/witness_client.h"
+#ifndef GULPQUEST_NO_TERMINAL
+#include "screen/terminal/terminal_front_end.h"
 #endif
 
-namespace desktop {
 namespace {
 
 std::string record_path;
 std::string replay_path;
-std::string& last_words = *new std::string;
+bool replace_recording = false;
+void (*the_game)() = nullptr;
 
-void say_last_words() {
-  if (!last_words.empty()) std::fputs(last_words.c_str(), stderr);
-}
+const FrontEnd* own = nullptr;  // the chosen front end's own table
+FrontEnd wrapped;               // the one the game plays on
+bool holding = false;           // a replay's last screen waits for a key
+std::string status_shown;
 
 int refuse(const std::string& why) {
   report_start_failure("gulpquest: " + why);
   return 1;
 }
 
-// Creates the file to record to, or reads and checks the one to replay,
-// before any screen opens: a bad one is a message and status 1.
+// The game is over: what the server made of a witnessed game, said with
+// the last words. The game's thread waits for it here, its screen still up
+// and the status note saying so.
+void tell_verdict() {
+  const std::string words = witness_client::finish();
+  if (!words.empty()) front_end::say(words);
+}
+
+bool prepare_witness(const command_line::Options& options) {
+  if (options.witness.empty()) return true;
+  const std::string why = witness_client::prepare(options.witness, options.player);
+  return why.empty() || refuse(why) == 0;
+}
+
+// Where the recording's lines go: its file, the witnessing server, or both.
+session::Sink recording_sink() {
+  session::Sink sink;
+  const bool to_file = !record_path.empty();
+  if (to_file) {
+    sink.write = recording_file::write;
+    sink.sync = recording_file::sync;
+    sink.why = recording_file::write_error;
+  }
+  if (!witness_client::active()) return sink;
+  witness_client::begin();
+  sink.write = [to_file](const std::string& lines) {
+    witness_client::lines(lines);
+    return !to_file || recording_file::write(lines);
+  };
+  sink.stream_every_ms = witness_client::stream_every_ms;
+  return sink;
+}
+
+// Checks the file to record to, or reads and checks the one to replay,
+// before any screen opens: a bad one is a message and status 1. The file
+// to record to is not touched yet: a start that fails leaves none behind.
 bool prepare(const command_line::Options& options, std::string& replay_text) {
-  std::atexit(say_last_words);  // before any front end's own, so it runs after them
   record_path = options.record;
   replay_path = options.replay;
+  replace_recording = options.force;
+  if (!prepare_witness(options)) return false;
   if (!record_path.empty()) {
-    const std::string why = recording_file::create(record_path, options.force);
+    const std::string why = recording_file::check(record_path, options.force);
     if (!why.empty()) return refuse("cannot record to " + record_path + ": " + why) == 0;
   }
   if (replay_path.empty()) return true;
@@ -62,68 +101,137 @@ bool prepare(const command_line::Options& options, std::string& replay_text) {
   return true;
 }
 
-void begin_session(const FrontEnd& front_end, std::string replay_text) {
-  front_end::use(front_end);
-  if (!replay_path.empty()) return session::replay(std::move(replay_text));
-  if (record_path.empty()) return;
-  session::Sink sink;
-  sink.write = recording_file::write;
-  sink.sync = recording_file::sync;
-  session::record(recording::Header{GULPQUEST_VERSION, front_end.name, argument_text()}, sink);
+std::string speed_text(double speed) {
+  return speed >= 1 ? std::to_string(static_cast<int>(speed)) + "x"
+                    : "1/" + std::to_string(static_cast<int>(1 / speed + 0.5)) + "x";
 }
 
+// What the status line says now: a replay and how it stands, or a
+// recording that failed, as soon as it has.
+std::string status() {
+  if (!replay_path.empty()) {
+    const std::string replay = "Replay of " + replay_path + ": ";
+    if (holding) return replay + "ended, any key closes it";
+    if (viewer::paused()) return replay + "paused, Space goes on, . steps, Escape ends";
+    return replay + speed_text(viewer::speed()) + ", Space pauses, + and - change the speed, Escape ends";
+  }
+  const std::string failure = session::failure();
+  if (!failure.empty()) return "The recording is incomplete: " + failure;
+  return status_note::text();  // how a witnessed game goes, if it is one
+}
+
+// From the game's thread as it rests, and from the witness's as its note
+// changes.
+void show_status() {
+  if (own == nullptr || own->show_status == nullptr) return;
+  static std::mutex& lock = *new std::mutex;
+  std::lock_guard guard(lock);
+  std::string line = status();
+  if (line != status_shown) own->show_status(status_shown = std::move(line));
+}
+
+void rest_begins() {
+  show_status();
+  own->rest_begins();
+}
+
+// A recording that could not be written is said, and ends with 1.
+int closing(int code) {
+  tell_verdict();
+  const std::string failure = session::failure();
+  if (failure.empty()) return code;
+  front_end::say("the recording " + record_path + " is incomplete: " + failure);
+  return code == 0 ? 1 : code;
+}
+
+void end(int code) {
+  own->end(closing(code));
+  std::abort();  // a front end's end does not return
+}
+
+// Says how, keeps the last screen until a key unless it parted from its
+// recording or the viewer ended it, and ends with 0 (1 where it parted).
+void end_replay(const ReplayEnding& ending) {
+  if (!ending.why.empty()) front_end::say(replay_path + ": " + ending.why);
+  using Kind = ReplayEnding::Kind;
+  if (ending.kind != Kind::parted && ending.kind != Kind::stopped) {
+    holding = true;
+    viewer::hold();
+  }
+  own->end(ending.kind == Kind::parted ? 1 : 0);
+  std::abort();
+}
+
+// The game's thread: the game has started, so the recording's file is
+// made (or replaced) now.
+void play_game() {
+  if (!record_path.empty()) {
+    const std::string why = recording_file::create(record_path, replace_recording);
+    if (!why.empty()) {
+      front_end::say("cannot record to " + record_path + ": " + why);
+      own->end(1);
+    }
+  }
+  if (!record_path.empty() || witness_client::active()) {
+    session::record(recording::Header{GULPQUEST_VERSION, own->name, argument_text()}, recording_sink());
+  }
+  the_game();
+  end_program(0);  // the game ends there itself
+}
+
+[[noreturn]] void begin(const FrontEnd& chosen, std::string replay_text) {
+  own = &chosen;
+  wrapped = chosen;
+  wrapped.rest_begins = rest_begins;
+  wrapped.end = end;
+  wrapped.end_replay = end_replay;
+  front_end::use(wrapped);
+  status_note::on_change(show_status);
+  if (!replay_path.empty()) session::replay(std::move(replay_text));
+  chosen.run(play_game);
+  std::abort();  // run does not return
+}
+
+#ifndef GULPQUEST_NO_TERMINAL
 bool in_a_terminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+#endif
 
 // The window, then the terminal, as the command line and the machine
 // allow. Each is tried before the game's thread starts, so a fallback never
 // leaves half a window or a scrambled terminal behind.
-int play(const command_line::Options& options, std::string replay_text, void (*game)()) {
+int play(const command_line::Options& options, std::string replay_text) {
   std::string why;
   if (!options.terminal) {
-    if (sdl_front_end::front_end.start(why)) {
-      begin_session(sdl_front_end::front_end, std::move(replay_text));
-      sdl_front_end::front_end.run(game);
-    }
+    if (sdl_front_end::front_end.start(why)) begin(sdl_front_end::front_end, std::move(replay_text));
 #ifdef GULPQUEST_NO_TERMINAL
     return refuse(why);  // the window is this build's only front end
-#endif
+#else
     if (!in_a_terminal()) return refuse(why + ", and standard input and output are not a terminal");
     why += "; in the terminal: ";
+#endif
   }
+#ifndef GULPQUEST_NO_TERMINAL
   std::string terminal_why;
   if (!terminal_front_end::front_end.start(terminal_why)) return refuse(why + terminal_why);
-  begin_session(terminal_front_end::front_end, std::move(replay_text));
-  terminal_front_end::front_end.run(game);
-  return 1;  // run does not return
+  begin(terminal_front_end::front_end, std::move(replay_text));
+#endif
+  return 1;
 }
 
 }  // namespace
 
-void say(const std::string& text) { last_words += "gulpquest: " + text + "\n"; }
-
-int closing(int code) {
-  const std::string failure = session::failure();
-  if (failure.empty()) return code;
-  say("the recording " + record_path + " is incomplete: " + failure);
-  return code == 0 ? 1 : code;
-}
-
-void end_replay(const ReplayEnding& ending) {
-  if (!ending.why.empty()) say(replay_path + ": " + ending.why);
-  using Kind = ReplayEnding::Kind;
-  if (ending.kind != Kind::parted && ending.kind != Kind::stopped) viewer::hold();
-  front_end::playing().end(ending.kind == Kind::parted ? 1 : 0);
-  std::abort();  // a front end's end does not return
-}
-
-}  // namespace desktop
-
 int run_front_end(int argc, char** argv, void (*game)()) {
   const command_line::Options options = command_line::parse(argc, argv);
   if (command_line::print_info(options)) return 0;
-  if (!options.error.empty()) return desktop::refuse(options.error);
+  if (!options.error.empty()) return command_line::refuse(options);
+#ifdef SIGXFSZ
+  // Past a file-size limit a write fails, and the recording says so,
+  // rather than the signal ending the game with the terminal left raw.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   set_argument_text(options.arguments);
   std::string replay_text;
-  if (!desktop::prepare(options, replay_text)) return 1;
-  return desktop::play(options, std::move(replay_text), game);
+  if (!prepare(options, replay_text)) return 1;
+  the_game = game;
+  return play(options, std::move(replay_text));
 }

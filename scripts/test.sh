@@ -47,13 +47,19 @@ node tests/web/page_test.mjs build/web-probe "$reference/title.png"
 node tests/web/pad_test.mjs build/web-probe
 node tests/web/touch_test.mjs build/web-probe
 node tests/web/offline_test.mjs build/web build/web-probe
+node tests/web/daily_test.mjs build/web-probe build/ci/tools/gulpquest-shot
 # A recording made headless, cut off at the quit question, and the screen
-# the desktop's replay of it ends on.
+# the desktop's replay of it ends on (status 3: cut off).
 build/ci/tools/gulpquest-shot --keys "t=0.5:space +0.5:space +0.3:right +0.3:right +0.3:up +0.4:B +0.3:left \
   +0.3:esc" --until 5 --record "$reference/desktop.rec" "$reference/shot.png"
-build/ci/tools/gulpquest-replay-screen --png "$reference/desktop.png" "$reference/desktop.rec" >/dev/null
+replayed=0
+build/ci/tools/gulpquest-replay-screen --png "$reference/desktop.png" "$reference/desktop.rec" >/dev/null || replayed=$?
+((replayed == 3)) || { echo "the cut-off recording replayed with status $replayed, not 3"; exit 1; }
 node tests/web/recording_test.mjs build/web-probe build/ci/tools/gulpquest-replay-screen "$reference/desktop.rec" \
   "$reference/desktop.png"
+# The page served by the scoreboard server built above, on loopback with a
+# board of its own: submitted, watched and witnessed games.
+node tests/web/board_test.mjs build/ci/server/gulpquest-server build/web-probe
 # One scripted game played and recorded in the window, the terminal, the
 # page and headless, each recording replayed in all four.
 node tests/front_ends/table.mjs build/ci build/web

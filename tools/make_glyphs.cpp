@@ -19,10 +19,11 @@
 #include FT_FREETYPE_H
 
 #include "screen/cp437.h"
+#include "screen/picture.h"
 
 namespace {
 
-constexpr int cell_size = 8;
+constexpr int cell_size = picture::glyph_size;
 using Glyph = std::array<std::uint8_t, cell_size>;
 
 [[noreturn]] void fail(const std::string& message) {

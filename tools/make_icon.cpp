@@ -14,13 +14,14 @@
 
 #include "screen/cells.h"
 #include "screen/glyphs.h"
+#include "screen/picture.h"
 #include "tools/png_file.h"
 
 namespace {
 
 constexpr int hero_code = 1;
 constexpr int light_green = 10;
-constexpr int cell = 8;
+constexpr int cell = picture::glyph_size;
 constexpr int largest_size = 1024;
 
 bool lit(int x, int y) { return (glyphs[hero_code][y] >> (cell - 1 - x) & 1) != 0; }
@@ -72,7 +73,7 @@ int write_png_icon(const std::string& path, const std::string& size_text) {
   const int size = std::atoi(size_text.c_str());
   if (size < cell || size > largest_size || size % cell != 0)
     return fail("the size must be a multiple of 8, 8 to 1024");
-  const std::string wrong = write_png(path, scaled(glyph_picture(), size / cell), cells::palette);
+  const std::string wrong = write_png(path, scaled(glyph_picture(), size / cell));
   return wrong.empty() ? 0 : fail(wrong);
 }
 

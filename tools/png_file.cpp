@@ -3,7 +3,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+
+#include "screen/picture.h"
 
 IndexedPicture scaled(const IndexedPicture& picture, int scale) {
   IndexedPicture big{picture.width * scale, picture.height * scale, {}};
@@ -17,24 +20,21 @@ IndexedPicture scaled(const IndexedPicture& picture, int scale) {
   return big;
 }
 
-std::string write_png(const std::string& path, const IndexedPicture& picture,
-                      const std::array<std::uint32_t, 256>& palette) {
+std::string write_png(const std::string& path, const IndexedPicture& indexed) {
   // Only the entries up to the highest one in use, which keeps small pictures small.
   std::size_t entries = 1;
-  for (const std::uint8_t index : picture.indices) entries = std::max<std::size_t>(entries, index + 1u);
+  for (const std::uint8_t index : indexed.indices) entries = std::max<std::size_t>(entries, index + 1u);
   std::array<png_byte, 3 * 256> colormap{};
   for (std::size_t i = 0; i < entries; ++i) {
-    colormap[3 * i] = static_cast<png_byte>(palette[i] >> 16);
-    colormap[3 * i + 1] = static_cast<png_byte>(palette[i] >> 8);
-    colormap[3 * i + 2] = static_cast<png_byte>(palette[i]);
+    std::copy_n(picture::rgba(static_cast<std::uint8_t>(i)).begin(), 3, &colormap[3 * i]);
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
+  image.width = static_cast<png_uint_32>(indexed.width);
+  image.height = static_cast<png_uint_32>(indexed.height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(entries);
-  if (png_image_write_to_file(&image, path.c_str(), 0, picture.indices.data(), 0, colormap.data()) == 0) {
+  if (png_image_write_to_file(&image, path.c_str(), 0, indexed.indices.data(), 0, colormap.data()) == 0) {
     return "cannot write " + path + ": " + image.message;
   }
   return "";

@@ -2,7 +2,6 @@
 // the icon maker.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@ struct IndexedPicture {
 // The picture with every pixel made a scale x scale square.
 IndexedPicture scaled(const IndexedPicture& picture, int scale);
 
-// Writes the picture with its 256-entry 0xRRGGBB palette. Returns "" on
-// success, otherwise what went wrong.
-std::string write_png(const std::string& path, const IndexedPicture& picture,
-                      const std::array<std::uint32_t, 256>& palette);
+// Writes the picture in the game's palette. Returns "" on success,
+// otherwise what went wrong.
+std::string write_png(const std::string& path, const IndexedPicture& indexed);

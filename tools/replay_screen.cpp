@@ -8,8 +8,12 @@
 // With --png OUT.png [--scale N] it also writes that screen as a PNG,
 // every pixel N x N, to compare with a picture of the window.
 //
-// Status 0 when the replay went to the end of the recording, 1 when the
-// file is not a recording it can play or the replay parted from it.
+// --help prints the usage on standard output. Statuses, for scripts:
+//   0  the replay went to the end of the recording: the game ended there
+//   1  the file is not a recording it can play, the replay parted from it,
+//      or the command line is wrong
+//   3  the recording was cut off: the screen is the one its game had come
+//      to, and the last line printed names the recording's last line
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +23,9 @@
 #include "game/flow.h"
 #include "game/state.h"
 #include "screen/cells.h"
-#include "screen/cp437.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
+#include "screen/picture.h"
 #include "screen/recording/files.h"
 #include "screen/recording/format.h"
 #ifdef GULPQUEST_REPLAY_PNG
@@ -31,18 +35,11 @@
 namespace {
 
 void print_screen() {
-  const cp437::Table& table = cp437::characters;
   std::string text;
   std::string colours;
   for (int row = 1; row <= cells::rows; ++row) {
-    for (int column = 1; column <= cells::columns; ++column) {
-      const cells::Cell cell = headless::cell(row, column);
-      const bool blank = cell.code == 0 || cell.code == ' ' || cell.code == 255;
-      cp437::append_utf8(text, blank ? U' ' : table[cell.code]);
-      colours += blank ? '.' : "0123456789abcdef"[cell.color & 15];
-    }
-    text += '\n';
-    colours += '\n';
+    text += picture::row_unicode(row) + '\n';
+    colours += picture::row_colours(row, '.') + '\n';
   }
   std::fputs(text.c_str(), stdout);
   std::fputs(colours.c_str(), stdout);
@@ -54,7 +51,7 @@ bool write_picture(const std::string& path, int scale) {
   for (int y = 0; y < cells::height; ++y) {
     for (int x = 0; x < cells::width; ++x) picture.indices.push_back(headless::pixel(x, y));
   }
-  const std::string why = write_png(path, scaled(picture, scale), cells::palette);
+  const std::string why = write_png(path, scaled(picture, scale));
   if (why.empty()) return true;
   std::fprintf(stderr, "gulpquest-replay-screen: %s: %s\n", path.c_str(), why.c_str());
 #else
@@ -66,7 +63,18 @@ bool write_picture(const std::string& path, int scale) {
 
 }  // namespace
 
+namespace {
+
+constexpr int cut_off_status = 3;
+constexpr const char* usage = "Usage: gulpquest-replay-screen [--png OUT.png [--scale N]] RECORDING\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   std::string png;
   int scale = 1;
   int at = 1;
@@ -81,7 +89,7 @@ int main(int argc, char** argv) {
     }
   }
   if (at + 1 != argc || scale < 1 || scale > 16) {
-    std::fputs("Usage: gulpquest-replay-screen [--png OUT.png [--scale N]] RECORDING\n", stderr);
+    std::fputs(usage, stderr);
     return 1;
   }
   const char* path = argv[at];
@@ -98,12 +106,13 @@ int main(int argc, char** argv) {
     run_game();
   });
   // Ended, returned or run out of recording: anything else stopped it.
-  if (ending.rfind("ended ", 0) != 0 && ending != "returned" && ending != headless::recording_ran_out) {
+  const bool cut_off = headless::ran_out(ending);
+  if (ending.rfind("ended ", 0) != 0 && ending != "returned" && !cut_off) {
     std::fprintf(stderr, "gulpquest-replay-screen: %s: %s\n", path, ending.c_str());
     return 1;
   }
   if (!png.empty() && !write_picture(png, scale)) return 1;
   print_screen();
   std::printf("%s\n", ending.c_str());
-  return 0;
+  return cut_off ? cut_off_status : 0;
 }

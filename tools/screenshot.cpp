@@ -6,6 +6,7 @@
 // the script does not hold, whichever comes first. The same start and keys
 // give the same picture every time: the start is also the game's seed.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "game/flow.h"
 #include "screen/cells.h"
+#include "screen/command_line.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
 #include "tools/key_script.h"
@@ -39,7 +41,9 @@ constexpr const char* usage =
     "                   KEY is one character (a, B, 7) or one of up, down,\n"
     "                   left, right, esc, enter, space, tab, close\n"
     "  --until SECONDS  stop this long after the start (default 60)\n"
-    "  --args TEXT      the game's command line (default none)\n"
+    "  --args TEXT      the game's command line (default none); --daily[=N]\n"
+    "                   in it lays out today's levels or day N's, whatever\n"
+    "                   the start\n"
     "  --record FILE    also write the game's recording to FILE\n"
     "  --help           show this help and exit\n"
     "\n"
@@ -73,6 +77,30 @@ bool parse_scale(const std::string& text, int& scale) {
   return scale >= 1 && scale <= largest_scale;
 }
 
+// The game's command line as the desktop program takes it: a --daily word
+// becomes the day it plays, "--daily=N", and a bad day is refused.
+std::string game_arguments(const std::string& text, std::string& arguments) {
+  std::string joined;
+  bool daily = false;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t blank = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, blank - at);
+    if (word.starts_with("--daily")) {
+      std::string program = "gulpquest-shot";
+      char* argv[] = {program.data(), word.data()};
+      const command_line::Options options = command_line::parse(2, argv);
+      if (!options.error.empty()) return "--args: " + options.error;
+      if (options.daily && daily) return "--args: --daily is given twice";
+      daily = daily || options.daily;
+      word = options.arguments;
+    }
+    joined += (at == 0 ? "" : " ") + word;
+    at = blank + 1;
+  }
+  arguments = joined;
+  return "";
+}
+
 // Reads one option and its value; returns "" or what is wrong.
 std::string parse_option(std::string_view option, const std::string& value, Options& options) {
   if (option == "--scale") return parse_scale(value, options.scale) ? "" : "--scale wants a whole number 1 to 16";
@@ -81,7 +109,7 @@ std::string parse_option(std::string_view option, const std::string& value, Opti
   if (option == "--keys") {
     options.keys = value;
   } else if (option == "--args") {
-    options.arguments = value;
+    return game_arguments(value, options.arguments);
   } else if (option == "--record") {
     options.record = value;
   } else {
@@ -161,7 +189,7 @@ int main(int argc, char** argv) {
   if (!wrong_keys.empty()) return complain("--keys: " + wrong_keys, 2);
   const std::string failure = play(options, keys);
   if (!failure.empty()) return complain(failure, 1);
-  const std::string not_written = write_png(options.out, scaled(screen_picture(), options.scale), cells::palette);
+  const std::string not_written = write_png(options.out, scaled(screen_picture(), options.scale));
   if (!not_written.empty()) return complain(not_written, 1);
   if (!options.record.empty() && !write_recording(options.record)) return 1;
   return 0;

@@ -1,5 +1,6 @@
 #include "screen/headless/headless.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "screen/command_line.h"
 #include "screen/headless/headless_recording.h"
 #include "screen/keys.h"
+#include "screen/picture.h"
 #include "screen/recording/session.h"
 #include "screen/screen.h"
 
@@ -145,14 +147,7 @@ bool pointer_hidden() { return !machine.pointer; }
 
 cells::Cell cell(int row, int column) { return cells::at(row, column); }
 
-std::string row_text(int row) {
-  std::string text;
-  for (int column = 1; column <= cells::columns; ++column) {
-    const char code = static_cast<char>(cells::at(row, column).code);
-    text += code == '\0' ? ' ' : code;
-  }
-  return text;
-}
+std::string row_text(int row) { return picture::row_codes(row); }
 
 std::uint8_t pixel(int x, int y) { return cells::pixel(x, y); }
 
@@ -173,7 +168,7 @@ void open_screen(bool windowed) {
 
 void hide_pointer() { machine.pointer = false; }
 
-void show() {}
+void rest_begins() {}
 
 std::string read_key() {
   if (machine.observer) machine.observer();
@@ -201,7 +196,6 @@ void end_replay(const ReplayEnding& ending) {
     case ReplayEnding::Kind::stopped:
       throw Ended{ending.code};
     case ReplayEnding::Kind::cut_off:
-      throw Stopped{recording_ran_out};
     case ReplayEnding::Kind::parted:
       throw Stopped{ending.why};
   }
@@ -211,7 +205,17 @@ void end_replay(const ReplayEnding& ending) {
 }  // namespace
 
 const FrontEnd front_end{
-    "headless", start, run, open_screen, hide_pointer, show, read_key, clock_seconds, rest, end, end_replay,
+    .name = "headless",
+    .start = start,
+    .run = run,
+    .open_screen = open_screen,
+    .hide_pointer = hide_pointer,
+    .rest_begins = rest_begins,
+    .read_key = read_key,
+    .clock_seconds = clock_seconds,
+    .rest = rest,
+    .end = end,
+    .end_replay = end_replay,
 };
 
 namespace {
@@ -226,6 +230,10 @@ const bool in_use_from_the_start = (front_end::use(front_end), true);
 int run_front_end(int argc, char** argv, void (*game)()) {
   const command_line::Options options = command_line::parse(argc, argv);
   if (command_line::print_info(options)) return 0;
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "%s\n", options.error.c_str());
+    return options.status;
+  }
   headless::reset();
   set_argument_text(options.arguments);
   try {

@@ -7,10 +7,7 @@
 #include "screen/headless/headless.h"
 #include "screen/recording/reader.h"
 #include "screen/recording/session.h"
-
-#ifndef GULPQUEST_VERSION
-#define GULPQUEST_VERSION "unknown"
-#endif
+#include "screen/version.h"
 
 namespace headless {
 namespace {
@@ -34,6 +31,8 @@ std::string recorded() {
   session::flush();
   return *lines;
 }
+
+bool ran_out(const std::string& ending) { return ending.rfind(session::cut_off_words, 0) == 0; }
 
 void replay(const std::string& text) {
   const auto checked = recording::check(text);

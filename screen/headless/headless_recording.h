@@ -1,8 +1,8 @@
 // Recording and replaying on the test front end: a game recorded into a
 // text, and a game whose keys and clock come from one. A replay that parts
 // from its recording, or runs out of it, stops the game with Stopped and
-// the reason; a replayed game that ends where its recording does ends with
-// Ended, as it did.
+// the reason (naming the line); a replayed game that ends where its
+// recording does ends with Ended, as it did.
 #pragma once
 
 #include <string>
@@ -19,7 +19,8 @@ std::string recorded();
 // The text must pass recording::check(); Stopped otherwise.
 void replay(const std::string& text);
 
-// Why Stopped ends a replay that ran past the end of its recording.
-constexpr const char* recording_ran_out = "the recording ends here";
+// Whether a replay's ending (play_to_the_end()'s text) is the Stopped of
+// one that ran past the end of its recording, which was cut off.
+bool ran_out(const std::string& ending);
 
 }  // namespace headless

@@ -14,7 +14,10 @@
 namespace recording_file {
 namespace {
 
+constexpr const char* exists = "the file exists already (--force writes over it)";
+
 int written_file = -1;
+int write_errno = 0;
 
 std::string system_error() { return std::strerror(errno); }
 
@@ -23,13 +26,31 @@ bool plain_file(int file) {
   return _fstat64(file, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
 }
 
+// The folder a new file would go in.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\:");
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash + 1);
+}
+
 }  // namespace
+
+std::string check(const std::string& path, bool replace) {
+  struct _stat64 status {};
+  if (_stat64(path.c_str(), &status) == 0) {
+    if (!replace) return exists;
+    if ((status.st_mode & _S_IFMT) != _S_IFREG) return "not a plain file";
+    return _access(path.c_str(), 2) == 0 ? "" : system_error();
+  }
+  if (errno != ENOENT) return system_error();
+  return _access(folder_of(path).c_str(), 2) == 0 ? "" : system_error();
+}
 
 std::string create(const std::string& path, bool replace) {
   const int flags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT | (replace ? _O_TRUNC : _O_EXCL);
   const int file = _open(path.c_str(), flags, _S_IREAD | _S_IWRITE);
   if (file < 0) {
-    if (errno == EEXIST) return "the file exists already (--force writes over it)";
+    if (errno == EEXIST) return exists;
     return system_error();
   }
   if (!plain_file(file)) {
@@ -41,46 +62,27 @@ std::string create(const std::string& path, bool replace) {
 }
 
 bool write(const std::string& lines) {
-  if (written_file < 0) return false;
+  if (written_file < 0) {
+    write_errno = EBADF;
+    return false;
+  }
   std::size_t done = 0;
   while (done < lines.size()) {
     const std::size_t chunk = std::min<std::size_t>(lines.size() - done, 1 << 20);
     const int wrote = _write(written_file, lines.data() + done, static_cast<unsigned>(chunk));
-    if (wrote <= 0) return false;
+    if (wrote <= 0) {
+      write_errno = wrote < 0 ? errno : ENOSPC;
+      return false;
+    }
     done += static_cast<std::size_t>(wrote);
   }
   return true;
 }
 
+std::string write_error() { return std::strerror(write_errno); }
+
 void sync() {
   if (written_file >= 0) _commit(written_file);
-}
-
-std::string read(const std::string& path, std::size_t limit, std::string& text) {
-  const int file = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (file < 0) return system_error();
-  if (!plain_file(file)) {
-    _close(file);
-    return "not a plain file";
-  }
-  text.clear();
-  char buffer[65536];
-  for (;;) {
-    const int got = _read(file, buffer, sizeof buffer);
-    if (got < 0) {
-      const std::string why = system_error();
-      _close(file);
-      return why;
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > limit) {
-      _close(file);
-      return "larger than " + std::to_string(limit >> 20) + " MB, more than any recording";
-    }
-  }
-  _close(file);
-  return "";
 }
 
 }  // namespace recording_file

@@ -88,6 +88,25 @@ std::optional<std::string> parse_key_line(std::string_view line) {
   return key;
 }
 
+std::string check_line(std::uint32_t screen) {
+  constexpr char digits[] = "0123456789abcdef";
+  std::string line = "check ";
+  for (int shift = 28; shift >= 0; shift -= 4) line += digits[(screen >> shift) & 15];
+  return line;
+}
+
+std::optional<std::uint32_t> parse_check_line(std::string_view line) {
+  constexpr std::string_view word = "check ";
+  if (line.size() != word.size() + 8 || line.substr(0, word.size()) != word) return std::nullopt;
+  std::uint32_t screen = 0;
+  for (const char c : line.substr(word.size())) {
+    const int digit = hex_digit(c);
+    if (digit < 0 || (c >= 'A' && c <= 'F')) return std::nullopt;
+    screen = screen << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return screen;
+}
+
 // Blanks stay, except at either end, where mail might lose them.
 std::string escape_text(std::string_view text) {
   std::string out;

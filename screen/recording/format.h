@@ -16,7 +16,10 @@
 
 namespace recording {
 
-constexpr int format_version = 1;
+// Version 2 notes the screen wherever the game waits for a key and at its
+// end (check lines); version 1 files replay as they did, unchecked.
+constexpr int format_version = 2;
+constexpr int oldest_format_version = 1;
 constexpr std::string_view magic = "gulpquest recording";
 
 // A hostile file cannot make us hold more than this: about 60 hours of play.
@@ -48,6 +51,11 @@ bool valid_key(std::string_view key);
 // character, ^c for code 255 and c, %HH for any other code.
 std::string key_line(std::string_view key);
 std::optional<std::string> parse_key_line(std::string_view line);
+
+// A screen's hash (cells::hash()) on a line of its own: "check" and 8
+// lower-case hex digits.
+std::string check_line(std::uint32_t screen);
+std::optional<std::uint32_t> parse_check_line(std::string_view line);
 
 // Texts in the header: printable ASCII as it is, '%' and anything else as
 // %HH.

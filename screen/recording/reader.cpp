@@ -6,12 +6,16 @@
 #include <utility>
 #include <variant>
 
+#include "screen/version.h"
+
 namespace recording {
 namespace {
 
 constexpr std::string_view front_ends[] = {"window", "terminal", "headless", "web"};
 
 Error fault(int line, const std::string& message) { return Error{line, message}; }
+
+constexpr std::string_view header_cut = "the recording ends in its header, in a line without its line end";
 
 // Decimal digits only, no sign, at most `limit`.
 std::optional<std::int64_t> parse_number(std::string_view text, std::int64_t limit) {
@@ -28,9 +32,17 @@ std::string shown(std::string_view line) {
   return "\"" + text + (line.size() > longest ? "...\"" : "\"");
 }
 
-std::variant<std::monostate, Step, Error> parse_step(std::string_view text, int line) {
+std::variant<std::monostate, Step, Error> parse_step(std::string_view text, int line, int version) {
   Step step;
   step.line = line;
+  if (text.substr(0, 6) == "check ") {
+    const std::optional<std::uint32_t> screen = parse_check_line(text);
+    if (!screen) return fault(line, shown(text) + " is not a check of the screen (8 lower-case hex digits)");
+    if (version < 2) return fault(line, "a check of the screen, which only format version 2 holds");
+    step.kind = StepKind::check;
+    step.number = *screen;
+    return step;
+  }
   if (text[0] >= '0' && text[0] <= '9') {
     const std::optional<std::int64_t> run = parse_number(text, max_run);
     if (!run || *run == 0) return fault(line, shown(text) + " is not a count from 1 to " + std::to_string(max_run));
@@ -91,38 +103,57 @@ std::optional<int> Reader::cut_line() const {
   return line_ + 1;
 }
 
+std::optional<std::string_view> Reader::filled_line() {
+  std::optional<std::string_view> text = line();
+  while (text && text->empty()) text = line();  // blank lines a mailer may add
+  return text;
+}
+
 std::variant<Header, Error> Reader::header() {
+  // The format line comes first, so that a file is known by its first bytes.
   const std::optional<std::string_view> first = line();
   const std::string magic_line = std::string(magic) + " ";
-  if (!first || first->substr(0, magic_line.size()) != magic_line) {
+  if (!first) {
+    if (!text_.empty() && text_.substr(0, magic.size()) == magic.substr(0, text_.size())) {
+      return fault(1, std::string(header_cut));
+    }
+    return fault(1, "this is not a Gulpquest recording (it does not start with \"" + std::string(magic) + "\")");
+  }
+  if (first->substr(0, magic_line.size()) != magic_line) {
     return fault(1, "this is not a Gulpquest recording (it does not start with \"" + std::string(magic) + "\")");
   }
   const std::string_view version = first->substr(magic_line.size());
-  if (version != std::to_string(format_version)) {
+  for (int known = oldest_format_version; known <= format_version; ++known) {
+    if (version == std::to_string(known)) version_ = known;
+  }
+  if (version_ == 0) {
     return fault(1, "the recording is in format version " + escape_text(version.substr(0, 16)) +
-                        "; this Gulpquest reads version " + std::to_string(format_version));
+                        "; this Gulpquest reads versions " + std::to_string(oldest_format_version) + " to " +
+                        std::to_string(format_version));
   }
   Header header;
   std::string* values[] = {&header.game_version, &header.front_end, &header.command};
   constexpr std::string_view names[] = {"game", "front", "command"};
+  int front_line = 0;
   for (int i = 0; i < 3; ++i) {
-    const std::optional<std::string_view> text = line();
+    const std::optional<std::string_view> text = filled_line();
+    if (const std::optional<int> cut = cut_line(); !text && cut) return fault(*cut, std::string(header_cut));
     auto value = field(text, line_ + (text ? 0 : 1), names[i]);
     if (auto* error = std::get_if<Error>(&value)) return *error;
     *values[i] = std::move(std::get<std::string>(value));
+    if (i == 1) front_line = line_;
   }
   bool known = false;
   for (const std::string_view name : front_ends) known = known || header.front_end == name;
-  if (!known) return fault(3, "\"" + escape_text(header.front_end) + "\" is not a front end of the game");
+  if (!known) return fault(front_line, "\"" + escape_text(header.front_end) + "\" is not a front end of the game");
   return header;
 }
 
 std::variant<std::monostate, Step, Error> Reader::next() {
-  std::optional<std::string_view> text = line();
-  while (text && text->empty()) text = line();  // blank lines a mailer may add
+  const std::optional<std::string_view> text = filled_line();
   if (!text) return std::monostate{};
   if (ended_) return fault(line_, "a line after the end of the game");
-  auto step = parse_step(*text, line_);
+  auto step = parse_step(*text, line_, version_);
   if (const Step* parsed = std::get_if<Step>(&step)) ended_ = parsed->kind == StepKind::end;
   return step;
 }
@@ -149,163 +180,12 @@ std::variant<Header, Error> check(std::string_view text) {
   for (;;) {
     auto step = reader.next();
     if (auto* error = std::get_if<Error>(&step)) return *error;
-    if (std::holds_alternative<std::monostate>(step)) return header;
+    if (!std::holds_alternative<std::monostate>(step)) continue;
+    // Bytes after the end are refused with or without their line end.
+    const std::optional<int> cut = reader.cut_line();
+    if (reader.ended() && cut) return fault(*cut, "a line after the end of the game");
+    return header;
   }
-}
-
-}  // namespace recording
-
-// The replay: answers the game from a checked recording.
-namespace recording {
-namespace {
-
-std::string what_step_holds(const Step& step) {
-  switch (step.kind) {
-    case StepKind::run:
-      return "a count of foreseen answers";
-    case StepKind::clock:
-      return "a clock reading";
-    case StepKind::key:
-      return "the key " + key_line(step.key);
-    case StepKind::end:
-      return "the end of the game (status " + std::to_string(step.number) + ")";
-  }
-  return "";
-}
-
-}  // namespace
-
-Replay::Replay(std::string text) : text_(std::move(text)), reader_(text_) {
-  auto header = reader_.header();
-  if (Header* read = std::get_if<Header>(&header)) header_ = std::move(*read);
-}
-
-bool Replay::advance() {
-  auto next = reader_.next();
-  if (Step* step = std::get_if<Step>(&next)) {
-    step_ = std::move(*step);
-    left_in_run_ = step_.kind == StepKind::run ? step_.number : 0;
-    return true;
-  }
-  return false;  // checked text holds no faults: this is its end
-}
-
-bool Replay::take() {
-  if (left_in_run_ > 0 || (step_.kind == StepKind::end && step_.line > 0)) return true;
-  return advance();
-}
-
-Replay::Answer Replay::parted(const std::string& game_asks) {
-  Answer answer;
-  answer.outcome = Outcome::diverged;
-  answer.why = "the replay parts from the recording at frame " + std::to_string(frames_) + ", line " +
-               std::to_string(step_.line) + ": the game " + game_asks + " where the recording has " +
-               what_step_holds(step_);
-  if (header_.game_version != GULPQUEST_VERSION) {
-    answer.why += " (it was recorded by Gulpquest " + header_.game_version + ", this is " GULPQUEST_VERSION ")";
-  }
-  return answer;
-}
-
-Replay::Answer Replay::key() {
-  ++frames_;
-  Answer answer;
-  if (!take()) {
-    answer.outcome = Outcome::finished;
-    return answer;
-  }
-  const bool waited = std::exchange(waited_, false);
-  if (step_.kind == StepKind::run) {
-    // A wait for a key ends only once one waits, and nothing else takes it.
-    if (waited) return parted("reads the key it waited for");
-    --left_in_run_;
-    return answer;  // no key
-  }
-  if (step_.kind != StepKind::key) return parted("reads a key");
-  answer.key = step_.key;
-  return answer;
-}
-
-Replay::Answer Replay::clock() {
-  Answer answer;
-  if (!take()) {
-    answer.outcome = Outcome::finished;
-    return answer;
-  }
-  std::int64_t reading = forecast_.expected();
-  if (step_.kind == StepKind::run) {
-    --left_in_run_;
-  } else if (step_.kind == StepKind::clock) {
-    reading = forecast_.last() + step_.number;
-    if (reading < 0 || reading > max_milliseconds) {
-      answer.outcome = Outcome::diverged;
-      answer.why = "line " + std::to_string(step_.line) + ": the clock steps out of its range";
-      return answer;
-    }
-  } else {
-    return parted("reads the clock");
-  }
-  forecast_.read(reading);
-  answer.seconds = to_seconds(reading);
-  return answer;
-}
-
-void Replay::waited() { waited_ = true; }
-
-void Replay::rest(double deadline_seconds) { forecast_.rested(deadline_seconds); }
-
-bool Replay::ending_reading_ahead() const {
-  Reader ahead = reader_;
-  auto next = [&ahead]() -> std::optional<Step> {
-    auto step = ahead.next();
-    if (Step* read = std::get_if<Step>(&step)) return *read;
-    return std::nullopt;
-  };
-  const auto is = [](const std::optional<Step>& step, StepKind kind) { return step && step->kind == kind; };
-  if (left_in_run_ == 1) return is(next(), StepKind::end);
-  if (left_in_run_ > 1 || (step_.kind == StepKind::end && step_.line > 0)) return false;
-  // One reading, foreseen or stepped, and then the end.
-  const std::optional<Step> reading = next();
-  const bool one = is(reading, StepKind::clock) || (is(reading, StepKind::run) && reading->number == 1);
-  return one && is(next(), StepKind::end);
-}
-
-Replay::Answer Replay::end(int code) {
-  Answer answer;
-  answer.outcome = Outcome::finished;
-  if (ending_reading_ahead()) {
-    const Answer reading = clock();
-    if (reading.outcome != Outcome::answered) return reading;
-    answer.seconds = reading.seconds;
-    answer.timed = true;
-  }
-  const std::string ends = "ends with status " + std::to_string(code);
-  if (left_in_run_ > 0) return parted(ends);
-  if (!take()) return answer;  // cut off just before its end
-  if (step_.kind != StepKind::end || step_.number != code) return parted(ends);
-  return answer;
-}
-
-std::optional<double> Replay::next_reading() const {
-  if (left_in_run_ > 0) return to_seconds(forecast_.expected());
-  if (step_.kind == StepKind::end && step_.line > 0) return std::nullopt;
-  Reader ahead = reader_;
-  for (;;) {
-    auto next = ahead.next();
-    const Step* step = std::get_if<Step>(&next);
-    if (step == nullptr || step->kind == StepKind::end) return std::nullopt;
-    if (step->kind == StepKind::run) return to_seconds(forecast_.expected());
-    if (step->kind == StepKind::clock) return to_seconds(forecast_.last() + step->number);
-  }
-}
-
-std::optional<Replay::Answer> Replay::cut_short() {
-  if (left_in_run_ > 0 || (step_.kind == StepKind::end && step_.line > 0)) return std::nullopt;
-  Reader ahead = reader_;
-  auto next = ahead.next();
-  const Step* step = std::get_if<Step>(&next);
-  if (step == nullptr || step->kind != StepKind::clock) return std::nullopt;
-  return clock();
 }
 
 }  // namespace recording

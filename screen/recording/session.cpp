@@ -6,17 +6,20 @@
 #include <optional>
 #include <utility>
 
+#include "screen/cells.h"
+#include "screen/daily.h"
 #include "screen/front_end.h"
 #include "screen/keys.h"
-#include "screen/recording/reader.h"
+#include "screen/recording/replay.h"
 #include "screen/recording/viewer.h"
 #include "screen/recording/writer.h"
 
 namespace session {
 namespace {
 
-// A game cut off by a kill loses at most this much of its play.
-constexpr std::int64_t write_every_ms = 5000;
+// A game cut off by a crash loses at most this much of its play (an
+// ending signal loses nothing: the front end writes what is held).
+constexpr std::int64_t write_every_ms = 1000;
 
 struct Recording {
   std::mutex lock;  // the page and a signal write from elsewhere
@@ -30,15 +33,19 @@ struct Recording {
 // process ends.
 Recording& recorded = *new Recording;
 std::unique_ptr<recording::Replay> replayed;
+bool replayed_checked = false;
+ReadingHook reading_hook;
 
-const FrontEnd& shown() { return front_end::playing(); }
+const FrontEnd& playing() { return front_end::playing(); }
 
 // With the lock held.
 void write_pending() {
   if (!recorded.writer) return;
   const std::string lines = recorded.writer->take();
   if (lines.empty() || !recorded.failure.empty()) return;
-  if (!recorded.sink.write(lines)) recorded.failure = "the recording could not be written";
+  if (recorded.sink.write(lines)) return;
+  recorded.failure = "it could not be written";
+  if (recorded.sink.why) recorded.failure += " (" + recorded.sink.why() + ")";
 }
 
 void write_and_sync() {
@@ -47,14 +54,25 @@ void write_and_sync() {
   if (recorded.sink.sync && recorded.failure.empty()) recorded.sink.sync();
 }
 
+// With the lock held, where the game rests: a streaming sink gets the
+// lines so far when it is due.
+void stream_if_due() {
+  if (recorded.sink.stream_every_ms <= 0 || !recorded.writer) return;
+  const std::int64_t now = recorded.writer->last_reading();
+  if (now - recorded.written_at < recorded.sink.stream_every_ms) return;
+  recorded.written_at = now;
+  recorded.writer->close_run();
+  write_pending();
+}
+
 // The replay is over, one way or another: the front end says so and ends.
 [[noreturn]] void end_replay(ReplayEnding::Kind kind, int code, std::string why) {
-  const int line = replayed->line();
+  const int line = replayed->last_line();
   replayed.reset();
   if (kind == ReplayEnding::Kind::cut_off) {
-    why = "the recording ends at line " + std::to_string(line) + ", before its game did (it was cut off)";
+    why = std::string(cut_off_words) + std::to_string(line) + ", before its game did (it was cut off)";
   }
-  shown().end_replay(ReplayEnding{kind, code, std::move(why)});
+  playing().end_replay(ReplayEnding{kind, code, std::move(why)});
   std::abort();  // end_replay does not return
 }
 
@@ -62,6 +80,10 @@ void settle(const recording::Replay::Answer& answer) {
   using Outcome = recording::Replay::Outcome;
   if (answer.outcome == Outcome::diverged) end_replay(ReplayEnding::Kind::parted, 1, answer.why);
   if (answer.outcome == Outcome::finished) end_replay(ReplayEnding::Kind::cut_off, 0, "");
+}
+
+void tell_reading(const recording::Replay::Answer& answer) {
+  if (reading_hook) reading_hook(answer.line, answer.milliseconds);
 }
 
 // The viewer keeps the screen up until the recorded clock gets there.
@@ -78,6 +100,7 @@ void pace_to_next_reading() {
 }  // namespace
 
 void record(const recording::Header& header, Sink sink) {
+  front_end::keep_recording_with(write_from_elsewhere);
   std::lock_guard guard(recorded.lock);
   recorded.writer.emplace(header);
   recorded.sink = std::move(sink);
@@ -88,8 +111,15 @@ void record(const recording::Header& header, Sink sink) {
 
 void replay(std::string text) {
   replayed = std::make_unique<recording::Replay>(std::move(text));
+  replayed_checked = replayed->checked();
+  // A daily game replays its own day, whatever day or command line replays it.
+  daily::play(daily::day_in(replayed->header().command));
   viewer::start();
 }
+
+bool replay_checked() { return replayed_checked; }
+
+void on_replay_reading(ReadingHook hook) { reading_hook = std::move(hook); }
 
 void stop() {
   std::lock_guard guard(recorded.lock);
@@ -108,7 +138,7 @@ bool replaying() { return replayed != nullptr; }
 std::string key() {
   // The game's key read goes to the front end once either way: replayed,
   // what it gives is the viewer's.
-  std::string key = shown().read_key();
+  std::string key = playing().read_key();
   if (replayed) {
     if (!viewer::look(key)) end_replay(ReplayEnding::Kind::stopped, 0, "");
     const recording::Replay::Answer answer = replayed->key();
@@ -124,10 +154,11 @@ double clock() {
   if (replayed) {
     const recording::Replay::Answer answer = replayed->clock();
     settle(answer);
+    tell_reading(answer);
     viewer::reading(answer.seconds);
     return answer.seconds;
   }
-  const double seconds = shown().clock_seconds();
+  const double seconds = playing().clock_seconds();
   std::lock_guard guard(recorded.lock);
   if (!recorded.writer) return seconds;
   const double reading = recorded.writer->clock(seconds);
@@ -146,6 +177,7 @@ void rest(double deadline_seconds, bool keys_wake) {
     if (keys_wake) {
       if (const std::optional<recording::Replay::Answer> cut = replayed->cut_short()) {
         settle(*cut);
+        tell_reading(*cut);
         return pace(cut->seconds);
       }
     }
@@ -154,13 +186,14 @@ void rest(double deadline_seconds, bool keys_wake) {
   {
     std::lock_guard guard(recorded.lock);
     if (recorded.writer) recorded.writer->rest(deadline_seconds);
+    stream_if_due();
   }
-  shown().show();
-  shown().rest(deadline_seconds, keys_wake);
+  playing().rest_begins();
+  playing().rest(deadline_seconds, keys_wake);
   // A key that ends a rest early is answered at once: its replay shows
   // what the key brings at that moment, not at the rest's deadline.
   if (keys_wake && keys::waiting() && recording()) {
-    const double now = shown().clock_seconds();
+    const double now = playing().clock_seconds();
     std::lock_guard guard(recorded.lock);
     if (recorded.writer) recorded.writer->cut_short(now);
   }
@@ -168,33 +201,42 @@ void rest(double deadline_seconds, bool keys_wake) {
 
 void wait_key() {
   if (replayed) {
-    replayed->waited();
+    settle(replayed->waited(cells::hash()));
     return pace_to_next_reading();
   }
   {
-    // Every level start waits here: a game cut off loses nothing before it.
+    // Every level start waits here: a game cut off loses nothing before it,
+    // and its replay is checked against the screen.
     std::lock_guard guard(recorded.lock);
-    if (recorded.writer) write_and_sync();
+    if (recorded.writer) {
+      recorded.writer->check(cells::hash());
+      write_and_sync();
+    }
   }
-  shown().show();
-  shown().rest(front_end::forever, true);
+  playing().rest_begins();
+  playing().rest(front_end::forever, true);
 }
 
 int end(int code) {
   if (replayed) {
-    const recording::Replay::Answer answer = replayed->end(code);
+    const recording::Replay::Answer answer = replayed->end(code, cells::hash());
     if (answer.outcome == recording::Replay::Outcome::diverged) {
       end_replay(ReplayEnding::Kind::parted, 1, answer.why);
     }
-    if (answer.timed) pace(answer.seconds);
+    if (answer.timed) {
+      tell_reading(answer);
+      pace(answer.seconds);
+    }
+    if (answer.cut_off) end_replay(ReplayEnding::Kind::cut_off, 0, "");
     end_replay(ReplayEnding::Kind::as_played, code, "");
   }
   // The moment the game ended, so that its replay keeps the last screen up
   // as long.
-  const double now = recording() ? shown().clock_seconds() : 0;
+  const double now = recording() ? playing().clock_seconds() : 0;
   std::lock_guard guard(recorded.lock);
   if (!recorded.writer) return code;
   recorded.writer->clock(now);
+  recorded.writer->check(cells::hash());
   recorded.writer->end(code);
   write_pending();
   if (recorded.sink.sync && recorded.failure.empty()) recorded.sink.sync();
@@ -208,8 +250,9 @@ void flush() {
 }
 
 void write_from_elsewhere() {
-  std::unique_lock guard(recorded.lock, std::try_to_lock);
-  if (!guard.owns_lock() || !recorded.writer) return;
+  // The game's thread never waits on another while it holds the lock.
+  std::lock_guard guard(recorded.lock);
+  if (!recorded.writer) return;
   recorded.writer->close_run();
   write_pending();
 }

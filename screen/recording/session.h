@@ -9,8 +9,10 @@
 // for as long as it was when played, resting on the front end.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "screen/recording/format.h"
 
@@ -19,6 +21,10 @@ namespace session {
 struct Sink {
   std::function<bool(const std::string& lines)> write;  // false once it fails
   std::function<void()> sync;                           // where a crash must not lose them
+  std::function<std::string()> why;                     // why the last write failed, if known
+  // Above 0: the lines also go out whenever the game rests, at most this
+  // often by the recorded clock, for a sink that streams them as played.
+  std::int64_t stream_every_ms = 0;
 };
 
 // The lines go to the sink as they complete. Nothing is recorded before.
@@ -30,6 +36,22 @@ void stop();
 
 bool recording();
 bool replaying();
+
+// Whether the recording last replayed notes the screen at every wait and
+// at the end (format version 2), so that a replay to its end showed the
+// game recorded; older ones replay unchecked.
+bool replay_checked();
+
+// Called at every clock reading a replay gives the game, with the line of
+// the step that gave it and the reading in milliseconds, as recorded. Set
+// before the replay starts; an empty one calls nothing.
+using ReadingHook = std::function<void(int line, std::int64_t milliseconds)>;
+void on_replay_reading(ReadingHook hook);
+
+// How a replay that runs past the end of its recording says so, before
+// the line it ends at: "the recording ends at line 57, before its game did
+// (it was cut off)".
+constexpr std::string_view cut_off_words = "the recording ends at line ";
 
 // What the game is given, in each of the three ways.
 std::string key();
@@ -45,7 +67,7 @@ int end(int code);
 // Everything recorded so far is in complete lines, written and synced.
 void flush();
 // From another thread, when the process must end at once: writes the
-// complete lines, unless the game's thread is writing right then.
+// complete lines, once the game's thread has done with what it is writing.
 void write_from_elsewhere();
 // Why writing the recording failed, "" while it has not.
 std::string failure();

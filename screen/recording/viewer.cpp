@@ -31,13 +31,13 @@ struct Viewer {
 
 Viewer viewer;
 
-const FrontEnd& shown() { return front_end::playing(); }
+const FrontEnd& playing() { return front_end::playing(); }
 
-double replay_now() { return viewer.recorded_base + (shown().clock_seconds() - viewer.real_base) * viewer.speed; }
+double replay_now() { return viewer.recorded_base + (playing().clock_seconds() - viewer.real_base) * viewer.speed; }
 
 void rebase(double recorded) {
   viewer.recorded_base = recorded;
-  viewer.real_base = shown().clock_seconds();
+  viewer.real_base = playing().clock_seconds();
 }
 
 void change_speed(double factor) {
@@ -71,8 +71,8 @@ void take_keys() {
 
 // Every wait shows the screen first: what the game drew is whole.
 void rest(double deadline) {
-  shown().show();
-  shown().rest(deadline, true);
+  playing().rest_begins();
+  playing().rest(deadline, true);
 }
 
 // Holds while paused; a step ends once the screen has changed.

@@ -56,6 +56,11 @@ void Writer::cut_short(double seconds) {
   if (to_milliseconds(seconds) != forecast_.expected()) clock(seconds);
 }
 
+void Writer::check(std::uint32_t screen) {
+  close_run();
+  line(check_line(screen));
+}
+
 void Writer::end(int code) {
   close_run();
   line("end " + std::to_string(code));

@@ -21,6 +21,8 @@ class Writer {
   // step, so that a replay shows what follows at that moment. Nothing is
   // noted where the forecast already says it.
   void cut_short(double seconds);
+  // The screen's hash where the game waits for a key, and at its end.
+  void check(std::uint32_t screen);
   void end(int code);
 
   // Ends the run of foreseen answers still counting, so that everything

@@ -30,6 +30,7 @@ struct Shown {
 std::array<Shown, 256> shown;
 std::uint64_t painted_version = 0;
 bool painted_once = false;
+std::string status;
 
 // A character the locale's character set cannot write, or that takes
 // other than one column, would spoil the grid.
@@ -72,8 +73,10 @@ void put(int y, int x, cells::Cell cell) {
   mvadd_wch(y, x, &character);
 }
 
+int grid_top() { return (LINES - cells::rows) / 2; }
+
 void paint_grid() {
-  const int top = (LINES - cells::rows) / 2;
+  const int top = grid_top();
   const int left = (COLS - cells::columns) / 2;
   for (int row = 1; row <= cells::rows; ++row) {
     for (int column = 1; column <= cells::columns; ++column) {
@@ -116,12 +119,32 @@ void paint_note() {
   }
 }
 
+// The rows below the picture, where the terminal has them: the line
+// centred, broken between words, and cut where it runs out of rows.
+void paint_status() {
+  const int first = grid_top() + cells::rows;
+  const std::vector<std::string> lines = wrapped(status, COLS);
+  for (int row = first; row < LINES; ++row) {
+    move(row, 0);
+    clrtoeol();
+    const std::size_t i = static_cast<std::size_t>(row - first);
+    if (i < lines.size()) mvaddstr(row, (COLS - static_cast<int>(lines[i].size())) / 2, lines[i].c_str());
+  }
+}
+
 }  // namespace
 
 bool cells_fit() { return LINES >= cells::rows && COLS >= cells::columns; }
 
 void start() {
   for (unsigned code = 0; code < shown.size(); ++code) shown[code] = shown_for(code);
+}
+
+void set_status(const std::string& line) {
+  status = line;
+  if (!cells_fit()) return;
+  paint_status();
+  refresh();
 }
 
 void paint(bool everything) {
@@ -133,6 +156,7 @@ void paint(bool everything) {
   if (everything) erase();
   if (cells_fit()) {
     paint_grid();
+    paint_status();
   } else {
     paint_note();
   }

@@ -9,10 +9,8 @@
 #include <thread>
 
 #include "screen/cells.h"
-#include "screen/desktop.h"
 #include "screen/game_time.h"
 #include "screen/keys.h"
-#include "screen/screen.h"
 #include "screen/terminal/terminal_loop.h"
 #include "screen/terminal/terminal_session.h"
 #include "screen/terminal/terminal_signals.h"
@@ -31,11 +29,9 @@ bool start(std::string& why) {
 }
 
 void run(void (*game)()) {
-  cells::set_change_hook(terminal_wake::screen_changed);
   std::thread([game] {
     terminal_signals::keep_from_this_thread();
-    game();
-    end_program(0);
+    game();  // ends the process through end; never returns
   }).detach();
   terminal_loop::run();
 }
@@ -46,15 +42,25 @@ void open_screen(bool) { cells::reset(); }
 void hide_pointer() { terminal_loop::ask_hide_cursor(); }
 
 void end(int code) {
-  terminal_loop::ask_end(desktop::closing(code));
+  terminal_loop::ask_end(code);
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // the main thread ends the process
 }
 
 }  // namespace
 
 const FrontEnd front_end{
-    "terminal",         start,           run, open_screen,         hide_pointer, terminal_wake::game_resting, keys::pop,
-    game_time::seconds, game_time::rest, end, desktop::end_replay,
+    .name = "terminal",
+    .start = start,
+    .run = run,
+    .open_screen = open_screen,
+    .hide_pointer = hide_pointer,
+    .picture_changed = terminal_wake::screen_changed,
+    .rest_begins = terminal_wake::game_resting,
+    .read_key = keys::pop,
+    .clock_seconds = game_time::seconds,
+    .rest = game_time::rest,
+    .end = end,
+    .show_status = terminal_loop::ask_status,
 };
 
 }  // namespace terminal_front_end

@@ -10,12 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <mutex>
 #include <string>
 
+#include "screen/front_end.h"
 #include "screen/game_time.h"
 #include "screen/keys.h"
-#include "screen/recording/session.h"
+#include "screen/signal_end.h"
 #include "screen/terminal/terminal_draw.h"
 #include "screen/terminal/terminal_input.h"
 #include "screen/terminal/terminal_session.h"
@@ -36,11 +37,14 @@ using Clock = std::chrono::steady_clock;
 std::atomic<bool> hide_cursor_asked{false};
 std::atomic<bool> end_asked{false};
 std::atomic<int> end_code{0};
+std::mutex status_lock;
+std::string status_asked;
+std::atomic<bool> status_changed{false};
 
 [[noreturn]] void end_by_signal(int signal) {
-  session::write_from_elsewhere();  // what the game recorded so far
+  front_end::keep_recording();  // what the game recorded so far
   terminal_session::close();
-  terminal_signals::end_by(signal);
+  signal_end::end_by(signal);
 }
 
 // The signal mask the loop waits with: the main thread's own, but with the
@@ -102,12 +106,16 @@ void run() {
     if (const int signal = terminal_signals::pending()) end_by_signal(signal);
     if (end_asked) {
       terminal_session::close();
-      std::exit(end_code);
+      front_end::leave(end_code);
     }
     const bool resized = take_keys();
     // While the screen cannot be shown, the game stands still.
     game_time::hold(!terminal_draw::cells_fit());
     if (hide_cursor_asked.exchange(false)) curs_set(0);
+    if (status_changed.exchange(false)) {
+      std::lock_guard guard(status_lock);
+      terminal_draw::set_status(status_asked);
+    }
     const auto now = Clock::now();
     if (resized || (terminal_wake::screen_change_waiting() && now >= paint_due)) {
       terminal_wake::screen_taken();
@@ -119,6 +127,15 @@ void run() {
 
 void ask_hide_cursor() {
   hide_cursor_asked = true;
+  terminal_wake::wake();
+}
+
+void ask_status(const std::string& line) {
+  {
+    std::lock_guard guard(status_lock);
+    status_asked = line;
+  }
+  status_changed = true;
   terminal_wake::wake();
 }
 

@@ -60,14 +60,4 @@ void keep_from_this_thread() {
 
 int pending() { return arrived; }
 
-void end_by(int signal) {
-  std::signal(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-  _exit(128 + signal);  // a signal whose usual action is not to end
-}
-
 }  // namespace terminal_signals

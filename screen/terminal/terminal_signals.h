@@ -17,7 +17,4 @@ void keep_from_this_thread();
 // The ending signal that arrived, or 0.
 int pending();
 
-// Ends the process by the signal's usual action.
-[[noreturn]] void end_by(int signal);
-
 }  // namespace terminal_signals

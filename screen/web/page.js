@@ -6,7 +6,6 @@ Module.page = (() => {
   'use strict';
   const pictureWidth = 320;
   const pictureHeight = 200;
-  const tallHeight = pictureHeight * 6 / 5; // the 4:3 shape shows 200 rows as 240
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', {alpha: false});
@@ -58,39 +57,60 @@ Module.page = (() => {
   }
 
   // The largest whole multiple of the picture that fits the page beside
-  // the controls shown, centred, all in device pixels.
+  // the controls shown, centred, all in device pixels (the module's rule,
+  // the window's too). Where the page's buttons would lie over it, it goes
+  // below them, or beside them as a column where that keeps it larger.
   function place() {
+    const free = freeArea();
+    let at = fit(free);
+    if (document.body.classList.contains('touch') || getComputedStyle(tools).display === 'none') return at;
+    tools.classList.remove('beside');
+    if (!covers(tools.getBoundingClientRect(), at)) return at;
+    const above = fit(Object.assign({}, free, {top: Math.max(free.top, tools.getBoundingClientRect().bottom + 4)}));
+    tools.classList.add('beside');
+    const beside = fit(Object.assign({}, free, {right: Math.min(free.right, tools.getBoundingClientRect().left - 4)}));
+    if (beside.fits && (!above.fits || beside.factor > above.factor)) return beside;
+    tools.classList.remove('beside');
+    // A page too small for both keeps the picture whole, under them.
+    return above.fits ? above : at;
+  }
+
+  // Whether a box in CSS pixels lies over the picture placed at `at`.
+  function covers(box, at) {
+    return box.right > at.x / at.ratio && box.left < (at.x + at.width) / at.ratio &&
+        box.bottom > at.y / at.ratio && box.top < (at.y + at.height) / at.ratio;
+  }
+
+  // The picture in an area given in CSS pixels.
+  function fit(free) {
     const ratio = window.devicePixelRatio || 1;
     if (deviceWidth === 0) measureCanvas(null);
-    const free = freeArea();
     const left = Math.round(free.left * ratio);
     const top = Math.round(free.top * ratio);
     const outWidth = Math.min(deviceWidth, Math.round(free.right * ratio)) - left;
     const outHeight = Math.min(deviceHeight, Math.round(free.bottom * ratio)) - top;
-    const shownHeight = tall ? tallHeight : pictureHeight;
-    const factor = Math.max(1, Math.min(Math.floor(outWidth / pictureWidth), Math.floor(outHeight / shownHeight)));
-    const width = pictureWidth * factor;
-    const height = shownHeight * factor;
+    const placedAt = Module._web_picture_place(left, top, outWidth, outHeight, tall ? 1 : 0);
+    const placed = new Int32Array(HEAPU8.buffer, placedAt, 6);
     return {
-      ratio, factor, width, height,
-      x: Math.max(0, left + Math.floor((outWidth - width) / 2)),
-      y: Math.max(0, top + Math.floor((outHeight - height) / 2)),
-      upscaleY: Math.ceil(height / pictureHeight),
+      ratio, x: placed[0], y: placed[1], width: placed[2], height: placed[3], factor: placed[4], upscaleY: placed[5],
+      fits: placed[2] <= outWidth && placed[3] <= outHeight,
     };
   }
 
   function layOut() {
     document.body.classList.toggle('landscape', innerWidth > innerHeight);
-    const at = placement = place();
+    if (deviceWidth === 0) measureCanvas(null);
     if (canvas.width !== deviceWidth || canvas.height !== deviceHeight) {
       canvas.width = deviceWidth;
       canvas.height = deviceHeight;
     }
     context.fillStyle = '#000';
     context.fillRect(0, 0, canvas.width, canvas.height);
+    // The module places the picture; until it runs there is none.
+    if (!ready) return;
+    placement = place();
     placeEndedLine();
     draw();
-    return at;
   }
 
   // A part of the picture, each pixel a square of whole device pixels.
@@ -125,7 +145,9 @@ Module.page = (() => {
     frameRequested = false;
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, Module._web_picture_rgba(), pictureWidth * pictureHeight * 4);
     const image = new ImageData(pixels, pictureWidth, pictureHeight);
-    const damage = new Int32Array(HEAPU8.buffer, Module._web_picture_damage(), 1 + 4 * 25);
+    const damageAt = Module._web_picture_damage();
+    const count = new Int32Array(HEAPU8.buffer, damageAt, 1)[0];
+    const damage = new Int32Array(HEAPU8.buffer, damageAt, 1 + 4 * count);
     for (let i = 0; i < damage[0]; ++i) {
       const x = damage[1 + 4 * i], y = damage[2 + 4 * i], width = damage[3 + 4 * i], height = damage[4 + 4 * i];
       pictureContext.putImageData(image, 0, 0, x, y, width, height);
@@ -208,8 +230,32 @@ Module.page = (() => {
   }
   if (replay && (typeof replay.name !== 'string' || typeof replay.text !== 'string')) replay = null;
   saveButton.hidden = replay !== null;
+
+  // "Daily" reloads the page into a game of today's levels; the game is
+  // told once, and "Play again" starts an ordinary game.
+  const dailyKey = 'gulpquest-daily';
+  const dailyButton = document.getElementById('daily');
+  let daily = false;
+  try {
+    daily = replay === null && sessionStorage.getItem(dailyKey) !== null;
+    sessionStorage.removeItem(dailyKey);
+  } catch (error) {
+    daily = false;
+  }
+  dailyButton.classList.toggle('on', daily);
+  dailyButton.addEventListener('click', () => {
+    if (gameInPlay() && !confirm('Start today\'s daily game? The game in play ends.')) return;
+    try {
+      sessionStorage.setItem(dailyKey, 'yes');
+    } catch (error) {
+      showNotice('This browser keeps nothing for the tab, so the page cannot reload into a daily game');
+      return;
+    }
+    location.reload();
+  });
   Module.onRuntimeInitialized = () => {
     ready = true;
+    layOut();
   };
 
   const twoDigits = number => String(number).padStart(2, '0');
@@ -562,6 +608,7 @@ Module.page = (() => {
       showReplayBar();
     },
     showNotice,
+    watch, // a recording as a File, replayed as one chosen is (board.js)
     replaySize: () => (replay ? replay.text.length : -1),
     copyReplay(into) {
       const text = replay.text;
@@ -571,11 +618,13 @@ Module.page = (() => {
     restart() {
       location.reload();
     },
+    dailyWanted: () => daily,
     padsWanted,
     padPlayed,
-    // Where the picture stands on the canvas, in device pixels.
-    placement: () => ({x: placement.x, y: placement.y, factor: placement.factor, width: placement.width,
-      height: placement.height}),
+    // Where the picture stands on the canvas, in device pixels; null until
+    // the module has placed it.
+    placement: () => (placement ? {x: placement.x, y: placement.y, factor: placement.factor, width: placement.width,
+      height: placement.height} : null),
   };
   return api;
 })();

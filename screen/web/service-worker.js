@@ -6,8 +6,8 @@
 const version = '@VERSION@';
 const cacheName = `gulpquest-${version}`;
 const files = [
-  './', `game.js?v=${version}`, `game.wasm?v=${version}`, 'manifest.webmanifest', 'favicon.svg', 'favicon.png',
-  'icon-192.png', 'icon-512.png',
+  './', `game.js?v=${version}`, `game.wasm?v=${version}`, `board.css?v=${version}`, 'manifest.webmanifest',
+  'favicon.svg', 'favicon.png', 'icon-192.png', 'icon-512.png',
 ];
 
 addEventListener('install', event => {
@@ -32,7 +32,9 @@ addEventListener('activate', event => {
 // shows at the next load; its files, named by version, from the cache.
 addEventListener('fetch', event => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
+  const url = new URL(request.url);
+  // The scoreboard server's answers are never kept: the board is live.
+  if (request.method !== 'GET' || url.origin !== location.origin || url.pathname.startsWith('/api/')) return;
   if (request.mode === 'navigate') {
     event.respondWith(fetch(request).catch(async () => (await caches.match('./', {cacheName})) ?? Response.error()));
     return;

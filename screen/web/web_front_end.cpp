@@ -16,14 +16,12 @@
 #include "screen/web/web_gamepad.h"
 #include "screen/web/web_input.h"
 #include "screen/web/web_page.h"
-#include "screen/web/web_picture.h"
 #include "screen/web/web_recording.h"
 #include "screen/web/web_replay.h"
 
 namespace {
 
 bool start(std::string&) {
-  web_picture::start();
   web_input::start();
   web_gamepad::start();
   if (!web_replay::start()) web_recording::start();
@@ -40,7 +38,7 @@ void open_screen(bool) {}
 
 // The picture presents itself at the next animation frame; a replay's
 // caption says how the viewer stands.
-void show() {
+void rest_begins() {
   static double shown_speed = 0;
   static bool shown_paused = false;
   if (!session::replaying()) return;
@@ -91,14 +89,30 @@ void end_replay(const ReplayEnding& ending) {
 }
 
 const FrontEnd page{
-    "web", start, run, open_screen, web_page::hide_pointer, show, keys::pop, clock_seconds, rest, end, end_replay,
+    .name = "web",
+    .start = start,
+    .run = run,
+    .open_screen = open_screen,
+    .hide_pointer = web_page::hide_pointer,
+    .picture_changed = web_page::picture_changed,
+    .rest_begins = rest_begins,
+    .read_key = keys::pop,
+    .clock_seconds = clock_seconds,
+    .rest = rest,
+    .end = end,
+    .end_replay = end_replay,
 };
 
 }  // namespace
 
-// The page has no command line: the game's argument text stays empty.
+// The page has no command line: the game's argument text stays empty, or
+// is today's "--daily=N" when the page was reloaded for a daily game, as
+// the desktop program resolves its --daily (and its recording says).
 int run_front_end(int, char**, void (*game)()) {
-  set_argument_text("");
+  std::string program = "gulpquest";
+  std::string daily = "--daily";
+  char* words[] = {program.data(), daily.data()};
+  set_argument_text(web_page::daily_wanted() ? command_line::parse(2, words).arguments : "");
   front_end::use(page);
   std::string why;
   page.start(why);

@@ -30,20 +30,20 @@ bool on_ended_key(const EmscriptenKeyboardEvent& event) {
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
   if (game_ended) return on_ended_key(*event);
   const web_keyboard::Modifiers modifiers{event->altKey != 0, event->ctrlKey != 0, event->metaKey != 0};
-  const web_keyboard::Press press = web_keyboard::read_key_down(event->key, modifiers, event->repeat != 0);
+  const key_press::Press press = web_keyboard::read_key_down(event->key, modifiers, event->repeat != 0);
   switch (press.action) {
-    case web_keyboard::Action::none:
+    case key_press::Action::none:
       return false;
-    case web_keyboard::Action::key:
+    case key_press::Action::key:
       send_key(press.key);
       return true;
-    case web_keyboard::Action::toggle_full_screen:
+    case key_press::Action::toggle_full_screen:
       web_page::toggle_full_screen();
       return true;
-    case web_keyboard::Action::toggle_shape:
+    case key_press::Action::toggle_shape:
       web_page::toggle_shape();
       return true;
-    case web_keyboard::Action::held_shortcut:
+    case key_press::Action::held_shortcut:
       return true;
   }
   return false;

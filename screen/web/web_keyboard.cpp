@@ -6,6 +6,9 @@
 namespace web_keyboard {
 namespace {
 
+using key_press::Action;
+using key_press::Press;
+
 struct KeyCode {
   std::string_view name;
   char code;
@@ -38,42 +41,27 @@ const KeyCode* find(const KeyCode (&table)[count], std::string_view name) {
   return nullptr;
 }
 
-Action shortcut(std::string_view key, Modifiers modifiers) {
-  if (key == "F11" || (modifiers.alt && key == "Enter")) return Action::toggle_full_screen;
-  if (modifiers.alt && (key == "a" || key == "A")) return Action::toggle_shape;
-  return Action::none;
+key_press::ShortcutKey shortcut_key(std::string_view key) {
+  if (key == "F11") return key_press::ShortcutKey::f11;
+  if (key == "Enter") return key_press::ShortcutKey::enter;
+  if (key == "a" || key == "A") return key_press::ShortcutKey::letter_a;
+  return key_press::ShortcutKey::other;
 }
 
-// The one character of UTF-8 a printable key names, or -1 when the name is
-// not one character ("Shift", "Dead", two characters).
-long single_character(std::string_view text) {
-  if (text.empty()) return -1;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || text.size() != length) return -1;
-  long character = length == 1 ? lead : lead & (0x3F >> (length - 1));
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return -1;
-    character = character << 6 | (next & 0x3F);
-  }
-  return character;
-}
-
-// A printable key as its code page 437 code; "" when the code page lacks it.
+// A printable key as its code page 437 code; "" when the code page lacks it
+// or the name is not one character ("Shift", "Dead", two characters). A
+// control character is no printable key: the keys that type one are named.
 std::string code_page_text(std::string_view key) {
-  const long character = single_character(key);
-  if (character < 0x20) return "";
-  if (character < 0x7F) return std::string(1, static_cast<char>(character));
-  const int code = cp437::code_of(static_cast<char32_t>(character));
+  if (key.size() == 1 && (static_cast<unsigned char>(key[0]) < 0x20 || key[0] == 0x7F)) return "";
+  const int code = cp437::code_of_utf8(key);
   return code < 0 ? "" : std::string(1, static_cast<char>(code));
 }
 
 }  // namespace
 
 Press read_key_down(std::string_view key, Modifiers modifiers, bool repeat) {
-  if (const Action action = shortcut(key, modifiers); action != Action::none) {
-    return Press{repeat ? Action::held_shortcut : action, ""};
+  if (Press press = key_press::shortcut(shortcut_key(key), modifiers.alt, repeat); press.action != Action::none) {
+    return press;
   }
   if (const KeyCode* entry = find(control_keys, key)) return Press{Action::key, std::string(1, entry->code)};
   if (const KeyCode* entry = find(named_keys, key)) return Press{Action::key, keys::named_key(entry->code)};

@@ -20,6 +20,7 @@ EM_JS(void, web_page_show_notice, (const char* text), { Module.page.showNotice(U
 EM_JS(int, web_page_replay_size, (), { return Module.page.replaySize(); });
 EM_JS(void, web_page_copy_replay, (char* into), { Module.page.copyReplay(into); });
 EM_JS(void, web_page_restart, (), { Module.page.restart(); });
+EM_JS(int, web_page_daily_wanted, (), { return Module.page.dailyWanted() ? 1 : 0; });
 EM_JS(int, web_page_pads_wanted, (), { return Module.page.padsWanted() ? 1 : 0; });
 EM_JS(void, web_page_pad_played, (), { Module.page.padPlayed(); });
 
@@ -55,6 +56,7 @@ bool take_replay(std::string& text) {
   return true;
 }
 void restart() { web_page_restart(); }
+bool daily_wanted() { return web_page_daily_wanted() != 0; }
 bool pads_wanted() { return web_page_pads_wanted() != 0; }
 void pad_played() { web_page_pad_played(); }
 

@@ -44,6 +44,9 @@ void show_notice(const std::string& text);
 // false when there is none.
 bool take_replay(std::string& text);
 
+// Whether the page was reloaded for a daily game ("Daily").
+bool daily_wanted();
+
 // Whether to listen for pads from the start: the page's player last played
 // with one. A pad has played: the page remembers it for the next visit.
 bool pads_wanted();

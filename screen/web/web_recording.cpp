@@ -7,10 +7,7 @@
 #include "screen/recording/format.h"
 #include "screen/recording/session.h"
 #include "screen/screen.h"
-
-#ifndef GULPQUEST_VERSION
-#define GULPQUEST_VERSION "unknown"
-#endif
+#include "screen/version.h"
 
 namespace {
 

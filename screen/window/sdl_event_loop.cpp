@@ -11,6 +11,7 @@
 #include "screen/window/sdl_keyboard.h"
 #include "screen/window/sdl_presenter.h"
 #include "screen/window/sdl_requests.h"
+#include "screen/window/sdl_signals.h"
 #include "screen/window/sdl_window.h"
 
 namespace sdl_event_loop {
@@ -56,6 +57,9 @@ void carry_out(const sdl_requests::Request& request) {
     case sdl_requests::Kind::hide_pointer:
       sdl_window::hide_pointer();
       break;
+    case sdl_requests::Kind::show_status:
+      sdl_window::show_status(request.text);
+      break;
     case sdl_requests::Kind::end_program:
       sdl_window::close_and_exit(request.code);
     case sdl_requests::Kind::none:
@@ -74,21 +78,21 @@ void drop_own_text() {
 }
 
 void key_down(const SDL_KeyboardEvent& event) {
-  const sdl_keyboard::Press press = sdl_keyboard::read_key_down(event.keysym.sym, event.keysym.mod, event.repeat != 0);
+  const key_press::Press press = sdl_keyboard::read_key_down(event.keysym.sym, event.keysym.mod, event.repeat != 0);
   switch (press.action) {
-    case sdl_keyboard::Action::key:
+    case key_press::Action::key:
       keys::push(press.key);
       return;
-    case sdl_keyboard::Action::toggle_full_screen:
+    case key_press::Action::toggle_full_screen:
       sdl_window::toggle_full_screen();
       break;
-    case sdl_keyboard::Action::toggle_shape:
+    case key_press::Action::toggle_shape:
       sdl_presenter::toggle_shape();
       loop.stale = true;
       break;
-    case sdl_keyboard::Action::held_shortcut:
+    case key_press::Action::held_shortcut:
       break;
-    case sdl_keyboard::Action::none:
+    case key_press::Action::none:
       return;
   }
   drop_own_text();
@@ -127,6 +131,10 @@ void handle(const SDL_Event& event) {
   if (sdl_requests::is_request(event)) {
     carry_out(sdl_requests::take());
     return;
+  }
+  if (const int signal = sdl_requests::signal_of(event)) {
+    sdl_window::close();
+    sdl_signals::end_by(signal);
   }
   if (sdl_gamepad::handle(event)) return;
   switch (event.type) {

@@ -9,22 +9,22 @@
 #include <thread>
 
 #include "screen/cells.h"
-#include "screen/desktop.h"
 #include "screen/game_time.h"
 #include "screen/keys.h"
-#include "screen/screen.h"
 #include "screen/window/sdl_event_loop.h"
 #include "screen/window/sdl_gamepad.h"
 #include "screen/window/sdl_requests.h"
+#include "screen/window/sdl_signals.h"
 #include "screen/window/sdl_video_drivers.h"
 
 namespace sdl_front_end {
 namespace {
 
 bool start(std::string& why) {
-  // Ctrl+C and kill end the program at once, as they do any program; SDL
-  // would turn them into a close request, which the game ignores.
+  // Ctrl+C and kill end the program, as they do any program; SDL would turn
+  // them into a close request, which the game ignores.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_signals::hold();  // before SDL starts any thread of its own
   if (SDL_Init(SDL_INIT_EVENTS) != 0 || !sdl_requests::start()) {
     why = std::string("cannot start SDL (") + SDL_GetError() + ")";
   } else if (sdl_video_drivers::start(why)) {
@@ -34,14 +34,14 @@ bool start(std::string& why) {
     why = "no display to open a screen on (" + why + ")";
   }
   SDL_Quit();
+  sdl_signals::release();
   return false;
 }
 
 void run(void (*game)()) {
-  cells::set_change_hook(sdl_requests::picture_changed);
+  sdl_signals::watch();
   std::thread([game] {
-    game();
-    end_program(0);
+    game();  // ends the process through end; never returns
   }).detach();
   sdl_event_loop::run();
 }
@@ -62,15 +62,32 @@ void open_screen(bool windowed) {
 void hide_pointer() { ask(sdl_requests::Kind::hide_pointer); }
 
 void end(int code) {
-  ask(sdl_requests::Kind::end_program, false, desktop::closing(code));
+  ask(sdl_requests::Kind::end_program, false, code);
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // the main thread ends the process
+}
+
+void show_status(const std::string& line) {
+  sdl_requests::Request request;
+  request.kind = sdl_requests::Kind::show_status;
+  request.text = line;
+  sdl_requests::ask(request);
 }
 
 }  // namespace
 
 const FrontEnd front_end{
-    "window",           start,           run, open_screen,         hide_pointer, sdl_requests::game_resting, keys::pop,
-    game_time::seconds, game_time::rest, end, desktop::end_replay,
+    .name = "window",
+    .start = start,
+    .run = run,
+    .open_screen = open_screen,
+    .hide_pointer = hide_pointer,
+    .picture_changed = sdl_requests::picture_changed,
+    .rest_begins = sdl_requests::game_resting,
+    .read_key = keys::pop,
+    .clock_seconds = game_time::seconds,
+    .rest = game_time::rest,
+    .end = end,
+    .show_status = show_status,
 };
 
 }  // namespace sdl_front_end

@@ -1,6 +1,6 @@
 #include "screen/window/sdl_indexed_picture.h"
 
-#include <cstdint>
+#include "screen/picture.h"
 
 namespace sdl_indexed_picture {
 
@@ -10,8 +10,8 @@ SDL_Surface* surface_over(cells::Picture& picture) {
   if (surface == nullptr) return nullptr;
   SDL_Color colors[256];
   for (int i = 0; i < 256; ++i) {
-    const std::uint32_t rgb = cells::palette[i];
-    colors[i] = SDL_Color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
+    const auto rgba = picture::rgba(static_cast<std::uint8_t>(i));
+    colors[i] = SDL_Color{rgba[0], rgba[1], rgba[2], rgba[3]};
   }
   if (SDL_SetPaletteColors(surface->format->palette, colors, 0, 256) != 0) {
     SDL_FreeSurface(surface);

@@ -8,6 +8,9 @@
 namespace sdl_keyboard {
 namespace {
 
+using key_press::Action;
+using key_press::Press;
+
 struct KeyCode {
   SDL_Keycode key;
   char code;
@@ -48,11 +51,11 @@ const KeyCode* find(const KeyCode (&table)[count], SDL_Keycode key) {
   return nullptr;
 }
 
-Action shortcut(SDL_Keycode key, Uint16 modifiers) {
-  const bool alt = (modifiers & KMOD_ALT) != 0;
-  if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) return Action::toggle_full_screen;
-  if (alt && key == SDLK_a) return Action::toggle_shape;
-  return Action::none;
+key_press::ShortcutKey shortcut_key(SDL_Keycode key) {
+  if (key == SDLK_F11) return key_press::ShortcutKey::f11;
+  if (key == SDLK_RETURN || key == SDLK_KP_ENTER) return key_press::ShortcutKey::enter;
+  if (key == SDLK_a) return key_press::ShortcutKey::letter_a;
+  return key_press::ShortcutKey::other;
 }
 
 // One character of UTF-8 as its code page 437 code; "" when there is none.
@@ -66,9 +69,8 @@ bool continues_character(char byte) { return (static_cast<unsigned char>(byte) &
 }  // namespace
 
 Press read_key_down(SDL_Keycode key, Uint16 modifiers, bool repeat) {
-  if (const Action action = shortcut(key, modifiers); action != Action::none) {
-    return Press{repeat ? Action::held_shortcut : action, ""};
-  }
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  if (Press press = key_press::shortcut(shortcut_key(key), alt, repeat); press.action != Action::none) return press;
   if (const KeyCode* entry = find(control_keys, key)) return Press{Action::key, std::string(1, entry->code)};
   if (const KeyCode* entry = find(named_keys, key)) return Press{Action::key, keys::named_key(entry->code)};
   if ((modifiers & KMOD_NUM) == 0) {

@@ -1,5 +1,4 @@
-// What the window's keyboard events mean: key texts for the game's queue,
-// or the window's own shortcuts, which the game never sees.
+// What the window's keyboard events mean (screen/key_press.h).
 #pragma once
 
 #include <SDL.h>
@@ -7,23 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "screen/key_press.h"
+
 namespace sdl_keyboard {
 
-enum class Action {
-  none,                // nothing for anyone (the key arrives as text, or means nothing)
-  key,                 // `key` goes to the game
-  toggle_full_screen,  // Alt+Enter, F11
-  toggle_shape,        // Alt+A
-  held_shortcut,       // a shortcut's key repeating: toggles only once
-};
-
-struct Press {
-  Action action;
-  std::string key;
-};
-
-// A key going down; `repeat` when it is held.
-Press read_key_down(SDL_Keycode key, Uint16 modifiers, bool repeat);
+// A key going down; `repeat` when it is held. Action::none when the key
+// arrives as text, or means nothing.
+key_press::Press read_key_down(SDL_Keycode key, Uint16 modifiers, bool repeat);
 
 // The characters of one text input event (UTF-8) as code page 437 key
 // texts, one per character; characters the code page lacks are dropped.

@@ -1,7 +1,7 @@
 #include "screen/window/sdl_presenter.h"
 
 #include "screen/cells.h"
-#include "screen/window/sdl_layout.h"
+#include "screen/picture.h"
 #include "screen/window/sdl_renderer_drawing.h"
 #include "screen/window/sdl_surface_drawing.h"
 
@@ -11,7 +11,7 @@ namespace {
 struct Presenter {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;  // null when drawing into the window's surface
-  sdl_layout::Shape shape = sdl_layout::Shape::square;
+  picture::Shape shape = picture::Shape::square;
 };
 
 Presenter presenter;
@@ -54,8 +54,7 @@ void draw() {
 void redraw_all() { sdl_surface_drawing::redraw_all(); }
 
 void toggle_shape() {
-  presenter.shape =
-      presenter.shape == sdl_layout::Shape::square ? sdl_layout::Shape::four_by_three : sdl_layout::Shape::square;
+  presenter.shape = presenter.shape == picture::Shape::square ? picture::Shape::four_by_three : picture::Shape::square;
 }
 
 SDL_Point window_point(SDL_Window* window, int x, int y) {
@@ -65,7 +64,7 @@ SDL_Point window_point(SDL_Window* window, int x, int y) {
   int window_height = 0;
   SDL_GetWindowSize(window, &window_width, &window_height);
   if (output.x <= 0 || output.y <= 0) return SDL_Point{0, 0};
-  const sdl_layout::Rect target = sdl_layout::place(output.x, output.y, presenter.shape).target;
+  const picture::Rect target = picture::place({0, 0, output.x, output.y}, presenter.shape).target;
   // Pixel centres on the output, then into window coordinates, which differ
   // on high-density screens.
   const double output_x = target.x + (x + 0.5) * target.width / cells::width;

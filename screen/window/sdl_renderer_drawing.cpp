@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "screen/cells.h"
+#include "screen/picture.h"
 #include "screen/window/sdl_indexed_picture.h"
-#include "screen/window/sdl_layout.h"
 
 namespace sdl_renderer_drawing {
 namespace {
@@ -53,7 +53,7 @@ SDL_Texture* upscaled_texture(int width, int height) {
 
 // Sharp, then smooth: whole factors into the render target, then one linear
 // step to the final size. Without render targets, one linear step.
-SDL_Texture* shaped_source(const sdl_layout::Placement& placement) {
+SDL_Texture* shaped_source(const picture::Placement& placement) {
   SDL_Texture* upscaled = upscaled_texture(cells::width * placement.upscale_x, cells::height * placement.upscale_y);
   if (upscaled == nullptr || SDL_SetRenderTarget(drawing.renderer, upscaled) != 0) {
     SDL_SetTextureScaleMode(drawing.texture, SDL_ScaleModeLinear);
@@ -90,19 +90,13 @@ void stop() {
   drawing = Drawing{};
 }
 
-bool restart() {
-  SDL_Renderer* renderer = drawing.renderer;
-  stop();
-  return renderer != nullptr && start(renderer);
-}
-
-void draw(sdl_layout::Shape shape) {
+void draw(picture::Shape shape) {
   if (drawing.renderer == nullptr) return;
   upload_picture();
   const SDL_Point size = output_size();
-  const sdl_layout::Placement placement = sdl_layout::place(size.x, size.y, shape);
+  const picture::Placement placement = picture::place({0, 0, size.x, size.y}, shape);
   SDL_Texture* source = drawing.texture;
-  if (shape == sdl_layout::Shape::four_by_three) {
+  if (shape == picture::Shape::four_by_three) {
     source = shaped_source(placement);
   } else {
     SDL_SetTextureScaleMode(drawing.texture, SDL_ScaleModeNearest);

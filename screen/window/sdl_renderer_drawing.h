@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "screen/window/sdl_layout.h"
+#include "screen/picture.h"
 
 namespace sdl_renderer_drawing {
 
@@ -13,11 +13,8 @@ namespace sdl_renderer_drawing {
 bool start(SDL_Renderer* renderer);
 void stop();
 
-// After the renderer lost its textures.
-bool restart();
-
 // Draws the newest picture in the shape and presents it.
-void draw(sdl_layout::Shape shape);
+void draw(picture::Shape shape);
 
 // The renderer's output in pixels.
 SDL_Point output_size();

@@ -9,6 +9,7 @@ namespace {
 
 Uint32 request_event = static_cast<Uint32>(-1);
 Uint32 picture_event = static_cast<Uint32>(-1);
+Uint32 signal_event = static_cast<Uint32>(-1);
 
 std::mutex lock;
 std::condition_variable answered;
@@ -27,14 +28,19 @@ bool push_event(Uint32 type) {
 }  // namespace
 
 bool start() {
-  const Uint32 first = SDL_RegisterEvents(2);
+  const Uint32 first = SDL_RegisterEvents(3);
   if (first == static_cast<Uint32>(-1)) return false;
   request_event = first;
   picture_event = first + 1;
+  signal_event = first + 2;
   return true;
 }
 
 void ask(const Request& request) {
+  // One request at a time: the game's thread asks, and so may another (a
+  // witnessed game's status, from the network's thread).
+  static std::mutex& one_at_a_time = *new std::mutex;
+  std::lock_guard turn(one_at_a_time);
   std::unique_lock guard(lock);
   waiting = request;
   done = false;
@@ -54,6 +60,15 @@ void game_resting() {
 }
 
 bool is_request(const SDL_Event& event) { return event.type == request_event; }
+
+bool signal_arrived(int signal) {
+  SDL_Event event{};
+  event.type = signal_event;
+  event.user.code = signal;
+  return SDL_PushEvent(&event) == 1;
+}
+
+int signal_of(const SDL_Event& event) { return event.type == signal_event ? event.user.code : 0; }
 
 Request take() {
   std::lock_guard guard(lock);

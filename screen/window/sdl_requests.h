@@ -6,14 +6,17 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace sdl_requests {
 
-enum class Kind { none, open_screen, hide_pointer, end_program };
+enum class Kind { none, open_screen, hide_pointer, show_status, end_program };
 
 struct Request {
   Kind kind = Kind::none;
   bool windowed = false;  // open_screen
   int code = 0;           // end_program
+  std::string text;       // show_status
 };
 
 // Main thread, once SDL's events are up and before the game starts.
@@ -27,13 +30,19 @@ void ask(const Request& request);
 // change and wakes nobody, since a frame is drawn in many pieces.
 void picture_changed();
 
-// The front end's show (front_end.h), on the game's thread: what it drew
+// The front end's rest_begins (front_end.h), on the game's thread: what it drew
 // is whole now, so a change wakes the main thread, once however many came
 // before it looks.
 void game_resting();
 
 // Main thread: whether an event is a request.
 bool is_request(const SDL_Event& event);
+
+// Any thread: an ending signal arrived, and the main thread is to end by
+// it; false when SDL's queue could not take the news.
+bool signal_arrived(int signal);
+// Main thread: the signal an event brings, or 0.
+int signal_of(const SDL_Event& event);
 
 // Main thread: the waiting request, and the answer once it is done.
 Request take();

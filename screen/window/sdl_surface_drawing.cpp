@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "screen/cells.h"
-#include "screen/window/changed_cells.h"
+#include "screen/changed_cells.h"
 #include "screen/window/sdl_indexed_picture.h"
 
 namespace sdl_surface_drawing {
 namespace {
 
-using sdl_layout::Shape;
+using picture::Shape;
 
-constexpr int cell_size = 8;
+constexpr int cell_size = picture::glyph_size;
 constexpr std::uint64_t no_version = ~std::uint64_t{0};
 // The 4:3 shape's smooth step goes in bands of at least this many rows.
 constexpr int least_band_rows = 16;
@@ -54,7 +54,7 @@ struct Drawing {
   int height = 0;
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
   Shape shape = Shape::square;
-  sdl_layout::Placement placement{};
+  picture::Placement placement{};
   Bands bands;
 };
 
@@ -66,7 +66,7 @@ bool scalable(Uint32 format) {
   return SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_INDEXED(format) && format != SDL_PIXELFORMAT_ARGB2101010;
 }
 
-Bands bands_for(const sdl_layout::Placement& placement) {
+Bands bands_for(const picture::Placement& placement) {
   const int source = cells::height * placement.upscale_y;
   const int target = placement.target.height;
   const int common = std::gcd(source, target);
@@ -93,10 +93,10 @@ bool prepare(SDL_Surface* surface, Shape shape) {
   free_surfaces();
   const Uint32 format =
       scalable(surface->format->format) ? surface->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-  const sdl_layout::Rect fitted = sdl_layout::place(surface->w, surface->h, shape).target;
+  const picture::Rect fitted = picture::place({0, 0, surface->w, surface->h}, shape).target;
   const int width = std::max(surface->w, fitted.width);
   const int height = std::max(surface->h, fitted.height);
-  drawing.placement = sdl_layout::place(width, height, shape);
+  drawing.placement = picture::place({0, 0, width, height}, shape);
   drawing.offset = SDL_Point{(width - surface->w) / 2, (height - surface->h) / 2};
   drawing.bands = bands_for(drawing.placement);
   drawing.colored = SDL_CreateRGBSurfaceWithFormat(0, cells::width, cells::height, 32, format);
@@ -127,7 +127,7 @@ SDL_Rect pixels_of(const changed_cells::Block& block) {
 
 // Square pixels: each picture pixel a whole square of the window's.
 SDL_Rect draw_square(const SDL_Rect& from, SDL_Surface* out) {
-  const sdl_layout::Placement& placement = drawing.placement;
+  const picture::Placement& placement = drawing.placement;
   SDL_Rect to{placement.target.x + from.x * placement.upscale_x, placement.target.y + from.y * placement.upscale_y,
               from.w * placement.upscale_x, from.h * placement.upscale_y};
   SDL_SoftStretch(drawing.colored, &from, out, &to);
@@ -137,7 +137,7 @@ SDL_Rect draw_square(const SDL_Rect& from, SDL_Surface* out) {
 // One band of the 4:3 shape in the columns of `from`: the picture's rows
 // under it scaled up sharp by whole factors, then smoothly to the band.
 void draw_band(const SDL_Rect& from, int band, SDL_Surface* out) {
-  const sdl_layout::Placement& placement = drawing.placement;
+  const picture::Placement& placement = drawing.placement;
   const int upscale_y = placement.upscale_y;
   const Bands& bands = drawing.bands;
   const int target_top = band * bands.target_rows();
@@ -158,7 +158,7 @@ void draw_band(const SDL_Rect& from, int band, SDL_Surface* out) {
 }
 
 SDL_Rect draw_shaped(const SDL_Rect& from, SDL_Surface* out) {
-  const sdl_layout::Placement& placement = drawing.placement;
+  const picture::Placement& placement = drawing.placement;
   const int source_top = from.y * placement.upscale_y;
   const int source_bottom = (from.y + from.h) * placement.upscale_y;
   const int first = source_top / drawing.bands.source_rows();
@@ -172,7 +172,7 @@ SDL_Rect draw_shaped(const SDL_Rect& from, SDL_Surface* out) {
 
 // Black around the picture; the picture covers the rest.
 void fill_borders(SDL_Surface* out) {
-  const sdl_layout::Rect& target = drawing.placement.target;
+  const picture::Rect& target = drawing.placement.target;
   const int right = target.x + target.width;
   const int bottom = target.y + target.height;
   const SDL_Rect borders[] = {{0, 0, out->w, target.y},

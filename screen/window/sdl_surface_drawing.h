@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "screen/window/sdl_layout.h"
+#include "screen/picture.h"
 
 namespace sdl_surface_drawing {
 
@@ -17,7 +17,7 @@ void stop();
 // Draws what changed in the newest picture, or all of it after redraw_all()
 // or when the window's size or the shape changed, and sends it to the
 // screen.
-void draw(sdl_layout::Shape shape);
+void draw(picture::Shape shape);
 
 // The window lost what it showed (resized, uncovered, shown again).
 void redraw_all();

@@ -1,10 +1,11 @@
 #include "screen/window/sdl_window.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "screen/cells.h"
+#include "screen/front_end.h"
 #include "screen/glyphs.h"
+#include "screen/picture.h"
 #include "screen/window/sdl_drawing_choice.h"
 #include "screen/window/sdl_layout.h"
 #include "screen/window/sdl_presenter.h"
@@ -15,6 +16,7 @@ namespace {
 
 SDL_Window* the_window = nullptr;
 SDL_Renderer* the_renderer = nullptr;
+std::string title = "Gulpquest";
 
 // A window's size in desktop coordinates: the largest whole multiple of
 // the picture that fits the desktop beside its panels. Full screen keeps it
@@ -32,12 +34,13 @@ void set_icon(SDL_Window* window) {
   constexpr int scale = 4;
   constexpr int hero = 1;
   constexpr int light_green = 10;
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, 8 * scale, 8 * scale, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, picture::glyph_size * scale, picture::glyph_size * scale, 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return;
   auto* pixels = static_cast<Uint32*>(icon->pixels);
   const int pitch = icon->pitch / 4;
-  for (int y = 0; y < 8 * scale; ++y) {
-    for (int x = 0; x < 8 * scale; ++x) {
+  for (int y = 0; y < picture::glyph_size * scale; ++y) {
+    for (int x = 0; x < picture::glyph_size * scale; ++x) {
       const bool lit = glyphs[hero][y / scale] & (0x80 >> (x / scale));
       pixels[y * pitch + x] = 0xFF000000u | (lit ? cells::palette[light_green] : 0);
     }
@@ -67,7 +70,7 @@ bool start_drawing() {
 bool open_form(bool windowed, std::string& why) {
   const SDL_Point size = window_size();
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  the_window = SDL_CreateWindow("Gulpquest", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+  the_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
   if (the_window == nullptr || !start_drawing()) {
     why = SDL_GetError();
     destroy();
@@ -109,13 +112,19 @@ void hide_pointer() {
   SDL_ShowCursor(SDL_DISABLE);
 }
 
-void close_and_exit(int code) {
+void show_status(const std::string& line) {
+  title = line.empty() ? "Gulpquest" : "Gulpquest - " + line;
+  if (the_window != nullptr) SDL_SetWindowTitle(the_window, title.c_str());
+}
+
+void close() {
   destroy();
   SDL_Quit();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // The game's thread is parked; nothing of it is torn down.
-  std::_Exit(code);
+}
+
+void close_and_exit(int code) {
+  close();
+  front_end::leave(code);
 }
 
 }  // namespace sdl_window

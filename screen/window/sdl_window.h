@@ -24,6 +24,12 @@ void toggle_full_screen();
 // window.
 void hide_pointer();
 
+// The window's title: the game's name, then the line when there is one.
+// Kept for a window not yet open.
+void show_status(const std::string& line);
+
+// Closes the window and leaves SDL.
+void close();
 // Closes the window, leaves SDL and ends the process with the code.
 [[noreturn]] void close_and_exit(int code);
 

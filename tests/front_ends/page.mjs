@@ -8,7 +8,7 @@ import {existsSync, mkdtempSync, readdirSync, renameSync, rmSync} from 'node:fs'
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {launch, serve} from '../web/page.mjs';
+import {asksForBoard, launch, serve} from '../web/page.mjs';
 import {fromPicture, kindOf} from './screens.mjs';
 import {Watch, now, sleep} from './watch.mjs';
 
@@ -76,7 +76,9 @@ class PageSession {
     this.problems = [];
     this.page.on('pageerror', error => this.problems.push(`page error: ${error.message}`));
     this.page.on('console', message => {
-      if (message.type() === 'error') this.problems.push(`console: ${message.text()}`);
+      if (message.type() === 'error' && !asksForBoard(message.location().url ?? '')) {
+        this.problems.push(`console: ${message.text()}`);
+      }
     });
     await this.page.setViewport({width: 800, height: 600});
     await this.page.goto(this.server.url, {waitUntil: 'load'});

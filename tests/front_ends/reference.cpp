@@ -23,12 +23,11 @@
 #include "screen/glyphs.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
+#include "screen/picture.h"
 #include "screen/recording/files.h"
 #include "screen/recording/format.h"
 
 namespace {
-
-constexpr char hex[] = "0123456789abcdef";
 
 int print_glyphs() {
   const cp437::Table& characters = cp437::characters;
@@ -39,7 +38,7 @@ int print_glyphs() {
   std::printf("],\"glyphs\":[");
   for (int code = 0; code < 256; ++code) {
     std::printf("%s[", code ? "," : "");
-    for (int row = 0; row < 8; ++row) std::printf("%s%d", row ? "," : "", glyphs[code][row]);
+    for (int row = 0; row < picture::glyph_size; ++row) std::printf("%s%d", row ? "," : "", glyphs[code][row]);
     std::printf("]");
   }
   std::printf("],\"characters\":[");
@@ -59,12 +58,8 @@ struct Screen {
 Screen screen_now() {
   Screen screen;
   for (int row = 1; row <= cells::rows; ++row) {
-    for (int column = 1; column <= cells::columns; ++column) {
-      const cells::Cell cell = headless::cell(row, column);
-      screen.codes += hex[cell.code >> 4];
-      screen.codes += hex[cell.code & 15];
-      screen.colours += hex[cell.color & 15];
-    }
+    screen.codes += picture::row_hex_codes(row);
+    screen.colours += picture::row_colours(row, 0);
   }
   return screen;
 }

@@ -119,13 +119,14 @@ class WindowSession {
     return (await run(command[0], command.slice(1), {env: this.env(), timeout: 5000})).stdout;
   }
 
-  // The game's window and where its picture stands, found once it shows.
+  // The game's window (its title may say what a replay is doing) and where
+  // its picture stands, found once it shows.
   async findWindow() {
     if (this.place) return this.place;
     if (this.finding) return null;
     this.finding = true;
     try {
-      const ids = (await this.x('xdotool', 'search', '--onlyvisible', '--name', '^Gulpquest$')).trim().split('\n');
+      const ids = (await this.x('xdotool', 'search', '--onlyvisible', '--name', '^Gulpquest( - .*)?$')).trim().split('\n');
       const id = ids.at(-1);
       const info = await this.x('xwininfo', '-id', id);
       const number = name => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);

@@ -18,7 +18,7 @@
 #include "game/state.h"
 #include "screen/headless/headless.h"
 #include "screen/screen.h"
-#include "tests/game_test.h"
+#include "tests/game/game_test.h"
 #include "tests/long_play/checks.h"
 #include "tests/long_play/driver.h"
 

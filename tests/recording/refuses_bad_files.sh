@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program, given recordings it cannot play or a file it may not
 # write: one line on standard error naming the file (and the line), status
-# 1, and no screen opened (there is neither a display nor a terminal here,
+# 1, no file made or changed, and no screen opened (there is neither a display nor a terminal here,
 # so a program that tried would say that instead).
 #
 # Usage: refuses_bad_files.sh GULPQUEST
@@ -36,6 +36,30 @@ cmp -s <(printf '%s' "$header") "$work/existing_file" || {
   echo "FAIL: --record changed a file that was there"
   failures=$((failures + 1))
 }
+# A FIFO is refused at once: nothing waits for its other end. TIMEOUT ends
+# a game that hangs in its open().
+mkfifo "$work/fifo"
+for option in --replay "--force --record"; do
+  # shellcheck disable=SC2086
+  timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY "$game" $option "$work/fifo" </dev/null >/dev/null 2>"$work/err"
+  status=$?
+  if ((status != 1)) || [[ $(wc -l <"$work/err") != 1 ]] || ! grep -qF "$work/fifo: not a plain file" "$work/err"; then
+    echo "FAIL (fifo, $option): status $status, standard error: $(cat "$work/err")"
+    failures=$((failures + 1))
+  fi
+done
+# A start that fails (no display, no terminal) leaves no file behind, and
+# with --force the old one as it was.
+printf 'kept\n' >"$work/old.rec"
+for option in "--record $work/new.rec" "--force --record $work/old.rec"; do
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY "$game" $option </dev/null >/dev/null 2>"$work/err"
+  status=$?
+  if ((status != 1)) || [[ -e $work/new.rec ]] || [[ $(cat "$work/old.rec") != kept ]]; then
+    echo "FAIL (failed start, $option): status $status, the file was touched; standard error: $(cat "$work/err")"
+    failures=$((failures + 1))
+  fi
+done
 env -u DISPLAY "$game" --record "$work/no/such/folder/game.txt" </dev/null >/dev/null 2>"$work/err"
 status=$?
 if ((status != 1)) || ! grep -qF "cannot record to $work/no/such/folder/game.txt" "$work/err"; then

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # --help and --version answer on standard output with status 0, with no
-# display and no terminal; --help names --terminal and says it plays in
-# any locale.
+# display and no terminal; --help names --terminal, says it plays in any
+# locale and that the close button asks nothing, and names --daily. A
+# misspelt option is refused at once, with the usage line and status 2, and
+# so is a day it cannot play, in one line.
 # Usage: answers_without_a_screen.sh GULPQUEST
 set -u
 game=$1
@@ -21,4 +23,21 @@ check "--help says the terminal plays in any locale" grep -qF -- "The terminal p
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u TERM "$game" --terminal --version </dev/null 2>&1)
 check "--version ends with 0" test $? -eq 0
 check "--version is one line" grep -qxE 'gulpquest [0-9]+\.[0-9]+\.[0-9]+' <<<"$version"
+check "--help says the close button asks nothing" grep -qF -- "close button and Alt+F4 ask nothing" <<<"$help"
+check "--help is at most 80 columns wide" test "$(awk '{ if (length > n) n = length } END { print n }' <<<"$help")" -le 80
+for word in --recrod --termnal --record-game --forc; do
+  refused=$(env -u DISPLAY -u WAYLAND_DISPLAY "$game" "$word" game.rec </dev/null 2>&1 >/dev/null)
+  status=$?
+  check "$word ends with 2" test $status -eq 2
+  check "$word is named, then the usage" test "$refused" = "gulpquest: unknown option $word
+$(head -n 1 <<<"$help")"
+done
+check "--help names --daily" grep -qE -- '^ +--daily\[=N\] +lay out every level' <<<"$help"
+for day in '' -1 2932897 12x 3.5; do
+  refused=$(env -u DISPLAY -u WAYLAND_DISPLAY -u TERM "$game" --terminal "--daily=$day" </dev/null 2>&1)
+  status=$?
+  check "--daily=$day ends with 2" test "$status" -eq 2
+  check "--daily=$day is one line naming the day" \
+    test "$(wc -l <<<"$refused")" -eq 1 -a "${refused#gulpquest: --daily=$day: the day must be}" != "$refused"
+done
 exit $((failures > 0))

@@ -21,13 +21,21 @@
 #   term_unset_asked  --terminal and TERM unset: one line, 1
 #   record         --record: a few moves, Escape, then killed at the question;
 #                  the file replays headless (REPLAY_SCREEN, a third argument)
-#                  to the screen the pane showed, and --replay shows it again
+#                  to the screen the pane showed, and --replay shows it again,
+#                  its speed and its end said on the line below the picture
+#   file_size_limit  --record under "ulimit -f 0": the game plays on, the line
+#                  below the picture says at once why the recording failed,
+#                  and Escape and Y end with 1, the reason on standard error
+#                  and the terminal given back
 #   c_locale       LC_ALL=C: the title, level 1 and a bomb with stand-ins and
 #                  the terminal's line drawing; Escape and Y: status 0
 #   lang_unset     the same with LANG and every LC_ variable unset
 #   latin1         the same in a Latin-1 locale made here with localedef and
 #                  shown through luit: what Latin-1 has (the monster's yen)
 #                  shows as itself; skipped (77) without localedef or luit
+#   daily          --daily twice, a moment apart: level 1 shows alike in both;
+#                  the recording holds today's day and replays headless
+#                  (REPLAY_SCREEN, a third argument) to the same screen
 #   across_locales games recorded with LC_ALL=C and in UTF-8 (REPLAY_SCREEN
 #                  a third argument), each replayed in the other locale: the
 #                  same cells, only shown otherwise
@@ -364,9 +372,17 @@ record_in_locale() {
   drawn_grid >"$work/$locale.drawn"
   kill -TERM "$(cat "$work/pid")"
   expect_status 143
-  "$replay_screen" "$work/$locale.rec" >"$work/replayed" 2>>"$work/err" || fail "the $locale recording did not replay"
-  [[ $(tail -n 1 "$work/replayed") == "the recording ends here" ]] || fail "the $locale replay did not run to the end"
+  replays_cut_off "$work/$locale.rec" || fail "the $locale recording did not replay to where it was cut off"
   head -n 25 "$work/replayed" | sed 's/ *$//' >"$work/$locale.cells"
+}
+
+# A game killed in play: gulpquest-replay-screen replays its RECORDING to
+# the end, says that it was cut off, naming its last line, and ends with 3.
+replays_cut_off() {
+  local replayed=0
+  "$replay_screen" "$1" >"$work/replayed" 2>>"$work/err" || replayed=$?
+  ((replayed == 3)) &&
+    [[ $(tail -n 1 "$work/replayed") =~ ^"the recording ends at line "[0-9]+", before its game did (it was cut off)"$ ]]
 }
 
 # Replays RECORDING in the terminal with LC_ALL=LOCALE, four times as fast;
@@ -428,21 +444,65 @@ case $play in
     kill -TERM "$(cat "$work/pid")"
     expect_status 143
     grep -qx "command --terminal" "$work/game-w.rec" || fail "the game's command line is not \"--terminal\""
-    "$replay_screen" "$work/game-w.rec" >"$work/replayed" 2>>"$work/err" || fail "the recording did not replay"
-    [[ $(tail -n 1 "$work/replayed") == "the recording ends here" ]] || fail "the replay did not run to the end"
+    replays_cut_off "$work/game-w.rec" || fail "the recording did not replay to where it was cut off"
     head -n 25 "$work/replayed" | sed 's/ *$//' | diff "$work/recorded" - || fail "the replay ends elsewhere"
     # Watched again, four times as fast: the same last screen, until a key.
     tmux_ kill-server
     rm -f "$work/status"
     start 80 30 "$game" --terminal --replay "$work/game-w.rec"
+    wait_for_text "Replay of $work/game-w.rec: 1x"
     tmux_ send-keys -t play + +
+    wait_for_text "Replay of $work/game-w.rec: 4x"
     wait_for_text "Are you sure? (Y/N)"
-    sleep 0.5
+    wait_for_text "Replay of $work/game-w.rec: ended, any key closes it"
     pane_grid | diff "$work/recorded" - || fail "the replay in the terminal ends elsewhere"
     [[ ! -f $work/status ]] || fail "the replay did not wait for a key at its end"
     tmux_ send-keys -t play x
     expect_status 0
     grep -qF "before its game did" "$work/err" || fail "the replay did not say that the recording was cut off"
+    ;;
+  file_size_limit)
+    # Standard error goes through a pipe to a reader started before the
+    # limit, which is for the game's files only.
+    printf 'exec 2> >(cat >&2)\nulimit -f 0\nexec "$@"\n' >"$work/limited.sh"
+    start 80 30 bash "$work/limited.sh" "$game" --terminal --record "$work/limited.rec"
+    title_shows
+    wait_for_text "The recording is incomplete: it could not be written (File too large)"
+    level_shows
+    tmux_ send-keys -t play Escape
+    wait_for_text "Are you sure? (Y/N)"
+    tmux_ send-keys -t play y
+    expect_status 1
+    expect_terminal_as_before
+    said="gulpquest: the recording $work/limited.rec is incomplete: it could not be written (File too large)"
+    for _ in $(seq 40); do
+      grep -qxF "$said" "$work/err" && break
+      sleep 0.05
+    done
+    grep -qxF "$said" "$work/err" || fail "standard error does not say why the recording failed"
+    ;;
+  daily)
+    for run in 1 2; do
+      start 80 30 "$game" --terminal --daily --record "$work/daily-$run.rec"
+      title_shows
+      level_shows
+      pane_grid >"$work/daily-$run"
+      kill -TERM "$(cat "$work/pid")"
+      expect_status 143
+      tmux_ kill-server
+      rm -f "$work/status"
+      sleep 1.1 # the second game's clock, and so an ordinary game's seed, is another
+    done
+    diff "$work/daily-1" "$work/daily-2" || fail "two daily games of one day laid out level 1 otherwise"
+    today=$(($(date -u +%s) / 86400))
+    grep -qxE "command --terminal --daily=($today|$((today - 1)))" "$work/daily-1.rec" ||
+      fail "the recording's command is not \"--terminal --daily=$today\": $(grep ^command "$work/daily-1.rec")"
+    # Ended by a signal, the recording is cut off there: status 3.
+    "$replay_screen" "$work/daily-1.rec" >"$work/replayed" 2>>"$work/err"
+    [[ $? -eq 3 ]] || fail "the recording did not replay to where it was cut off"
+    # A replay cut off at the level's start ends without its message: the layout is what counts.
+    head -n 24 "$work/replayed" | sed 's/ *$//' | diff <(head -n 24 "$work/daily-1") - ||
+      fail "the replay lays out otherwise"
     ;;
   quit)
     start 80 30

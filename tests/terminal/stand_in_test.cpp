@@ -12,7 +12,7 @@
 #include "game/state.h"
 #include "screen/cp437.h"
 #include "screen/screen.h"
-#include "tests/game_test.h"
+#include "tests/game/game_test.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ import {join, normalize, resolve} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import test from 'node:test';
 
-import {launch} from './page.mjs';
+import {asksForBoard, launch} from './page.mjs';
 
 const [folder, otherFolder] = process.argv.slice(2);
 if (!folder || !otherFolder) {
@@ -81,7 +81,9 @@ function watch(page) {
   const problems = [];
   page.on('pageerror', error => problems.push(`page error: ${error.message}`));
   page.on('console', message => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+    if (message.type() === 'error' && !asksForBoard(message.location().url ?? '')) {
+      problems.push(`console: ${message.text()}`);
+    }
   });
   return problems;
 }

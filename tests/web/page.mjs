@@ -55,6 +55,11 @@ export async function launch({headed = false, display = null} = {}) {
   return browser;
 }
 
+// The page asks its host whether a scoreboard server serves it; a static
+// host answers 404 and a page offline gets no answer, and neither is a fault.
+export const boardQuestion = '/api/v1/scores?board=recorded&limit=1';
+export const asksForBoard = text => text.includes(boardQuestion);
+
 // A new tab on the page; everything it logs as an error, every script error
 // and every failed request lands in `problems`. `prepare`, a function, runs
 // in every document of the tab before the page's own scripts.
@@ -63,12 +68,18 @@ export async function open(browser, url, viewport = {width: 800, height: 600}, p
   if (prepare) await page.evaluateOnNewDocument(prepare);
   const problems = [];
   page.on('console', message => {
-    if (message.type() === 'error' || message.type() === 'warn') problems.push(`console: ${message.text()}`);
+    if (message.type() !== 'error' && message.type() !== 'warn') return;
+    if (asksForBoard(message.location().url ?? '')) return;
+    problems.push(`console: ${message.text()}`);
   });
   page.on('pageerror', error => problems.push(`page error: ${error.message}`));
-  page.on('requestfailed', request => problems.push(`request failed: ${request.url()}`));
+  page.on('requestfailed', request => {
+    if (!asksForBoard(request.url())) problems.push(`request failed: ${request.url()}`);
+  });
   page.on('response', response => {
-    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
+    if (response.status() >= 400 && !asksForBoard(response.url())) {
+      problems.push(`HTTP ${response.status()}: ${response.url()}`);
+    }
   });
   await page.setViewport(viewport);
   await page.goto(url, {waitUntil: 'load'});

@@ -170,6 +170,17 @@ async function press(page, key, modifier) {
   if (modifier) await page.keyboard.up(modifier);
 }
 
+// The page's buttons shown that lie over a picture placed at `at` (in
+// device pixels, with its ratio), by their text.
+function buttonsOver(page, at) {
+  return page.$$eval('#tools button', (buttons, at) => buttons.filter(button => button.offsetParent !== null)
+      .filter(button => {
+        const box = button.getBoundingClientRect();
+        return box.right > at.x / at.ratio && box.left < (at.x + at.width) / at.ratio &&
+            box.bottom > at.y / at.ratio && box.top < (at.y + at.height) / at.ratio;
+      }).map(button => button.textContent), at);
+}
+
 test('the page plays Gulpquest in Chromium', async t => {
   const server = await serve(folder);
   const browser = await launch();
@@ -263,12 +274,18 @@ test('the page plays Gulpquest in Chromium', async t => {
             });
             assert.ok(Math.abs(canvas.width - width * ratio) < 1 && Math.abs(canvas.height - height * ratio) < 1, what);
             const factor = Math.max(1, Math.floor(Math.min(canvas.width / 320, canvas.height / 200)));
+            const fits = canvas.width >= 320 * factor && canvas.height >= 200 * factor;
+            const centred = {x: Math.floor((canvas.width - 320 * factor) / 2),
+              y: Math.floor((canvas.height - 200 * factor) / 2), width: 320 * factor, height: 200 * factor, ratio};
             const at = await placement(page);
-            assert.equal(at.factor, factor, what);
-            if (canvas.width >= 320 * factor && canvas.height >= 200 * factor) {
-              assert.deepEqual([at.x, at.y],
-                  [Math.floor((canvas.width - 320 * factor) / 2), Math.floor((canvas.height - 200 * factor) / 2)], what);
+            // Centred on the page where the buttons leave it room there;
+            // elsewhere moved off them, unless the page is smaller than the
+            // picture.
+            if (fits && (await buttonsOver(page, centred)).length === 0) {
+              assert.equal(at.factor, factor, what);
+              assert.deepEqual([at.x, at.y], [centred.x, centred.y], what);
             }
+            if (fits && width >= 320) assert.deepEqual(await buttonsOver(page, {...at, ratio}), [], what);
             // What the canvas holds and what the browser shows, where the
             // picture fits the page.
             if (canvas.width >= 320 * factor && canvas.height >= 200 * factor) {
@@ -282,6 +299,26 @@ test('the page plays Gulpquest in Chromium', async t => {
         await playOn(page);
         await stepEachWay(page);
       });
+
+  await t.test('where the buttons would lie over the centred picture, it keeps its size off them', async () => {
+    await holdStill(page);
+    // A laptop's screen at 1.5 device pixels to a CSS pixel, and a phone's
+    // landscape viewport, played with a keyboard.
+    for (const [viewport, factor] of [[{width: 1280, height: 720, deviceScaleFactor: 1.5}, 5],
+      [{width: 915, height: 412, deviceScaleFactor: 1}, 2]]) {
+      const what = JSON.stringify(viewport);
+      await page.setViewport(viewport);
+      await frames(page);
+      const at = await placement(page);
+      assert.equal(at.factor, factor, what);
+      assert.deepEqual(await buttonsOver(page, {...at, ratio: viewport.deviceScaleFactor}), [], what);
+      assert.equal(await canvasDiffers(page), '', what);
+      assert.equal(await shownDiffers(page, at), '', what);
+    }
+    await page.setViewport({width: 800, height: 600});
+    await frames(page);
+    await playOn(page);
+  });
 
   await t.test('Alt+A switches to the 4:3 shape and back, and the game plays on in it', async () => {
     await holdStill(page);

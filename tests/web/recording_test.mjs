@@ -9,7 +9,7 @@
 //   DESKTOP.rec    a recording made headless, and DESKTOP.png the screen its
 //                  replay ends on
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
+import {spawnSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {basename, join} from 'node:path';
@@ -133,10 +133,14 @@ test('the page records its games and replays recordings', async t => {
         for (let waited = 0; (await names()).length < 2 && waited < 10000; waited += 100) await sleep(100);
         assert.equal(new Set(await names()).size, 2, `two saves: ${await names()}`);
         const text = readFileSync(saved, 'latin1');
-        assert.match(text, /^gulpquest recording 1\ngame [^\n]+\nfront web\ncommand ?\n/);
+        assert.match(text, /^gulpquest recording 2\ngame [^\n]+\nfront web\ncommand ?\n/);
+        // The question waits, so its screen is checked in the file.
+        assert.match(text, /\ncheck [0-9a-f]{8}\n/);
         const png = join(scratch, 'saved.png');
-        const printed = execFileSync(replayScreen, ['--png', png, saved], {encoding: 'utf8'});
-        assert.match(printed, /Are you sure\? \(Y\/N\)/);
+        // A game saved in play is cut off there: status 3.
+        const replayed = spawnSync(replayScreen, ['--png', png, saved], {encoding: 'utf8'});
+        assert.equal(replayed.status, 3, replayed.stderr);
+        assert.match(replayed.stdout, /Are you sure\? \(Y\/N\)/);
         await frames(page);
         assert.equal(await canvasDiffers(page, await decodePng(page, readFileSync(png))), '');
       });

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import {canvasDiffers, find, launch, open, placement, rowText, serve, shownDiffers, waitForRow} from './page.mjs';
+import {canvasDiffers, find, frames, launch, open, placement, rowText, serve, shownDiffers, waitForRow} from './page.mjs';
 
 const folder = process.argv[2];
 if (!folder) {
@@ -40,6 +40,28 @@ async function holdDpad(page, side, milliseconds) {
   await page.touchscreen.touchStart(at.x + offsets[side][0], at.y + offsets[side][1]);
   await sleep(milliseconds);
   await page.touchscreen.touchEnd();
+}
+
+// Every control shown is large enough for a thumb and lies off the
+// picture placed at `at`; returns their names.
+async function expectControlsApart(page, at, phone) {
+  const ratio = phone.viewport.deviceScaleFactor;
+  const picture = {left: at.x / ratio, top: at.y / ratio, right: (at.x + at.width) / ratio,
+    bottom: (at.y + at.height) / ratio};
+  const controls = await page.$$eval('#touch button, #dpad, #tools button:not([hidden])', elements =>
+    elements.filter(element => element.offsetParent !== null).map(element => {
+      const box = element.getBoundingClientRect();
+      return {id: element.id || element.textContent, left: box.left, top: box.top, right: box.right,
+        bottom: box.bottom, width: box.width, height: box.height};
+    }));
+  assert.ok(controls.length >= 6, JSON.stringify(controls));
+  for (const control of controls) {
+    assert.ok(control.width >= 44 && control.height >= 44, `${control.id} is ${control.width} x ${control.height}`);
+    const apart = control.right <= picture.left + 0.5 || control.left >= picture.right - 0.5 ||
+        control.bottom <= picture.top + 0.5 || control.top >= picture.bottom - 0.5;
+    assert.ok(apart, `${control.id} covers the picture`);
+  }
+  return controls.map(control => control.id);
 }
 
 // Runs in the page: notes every mouse and key event that reaches it, which
@@ -104,24 +126,9 @@ test('the page plays by touch alone on a phone', async t => {
       await t.test('the touch controls stand outside the picture, sized for thumbs', async () => {
         await waitForRow(page, 12, text => text.startsWith('Press any key to begin.'), 'the title');
         const at = await placement(page);
-        const ratio = phone.viewport.deviceScaleFactor;
-        const picture = {left: at.x / ratio, top: at.y / ratio, right: (at.x + at.width) / ratio,
-          bottom: (at.y + at.height) / ratio};
         // The largest whole multiple that fits beside the controls.
         assert.ok(at.factor >= 3, `the picture is only ${at.factor} device pixels a pixel`);
-        const controls = await page.$$eval('#touch button, #dpad, #tools button:not([hidden])', elements =>
-          elements.filter(element => element.offsetParent !== null).map(element => {
-            const box = element.getBoundingClientRect();
-            return {id: element.id || element.textContent, left: box.left, top: box.top, right: box.right,
-              bottom: box.bottom, width: box.width, height: box.height};
-          }));
-        assert.ok(controls.length >= 6, JSON.stringify(controls));
-        for (const control of controls) {
-          assert.ok(control.width >= 44 && control.height >= 44, `${control.id} is ${control.width} x ${control.height}`);
-          const apart = control.right <= picture.left + 0.5 || control.left >= picture.right - 0.5 ||
-              control.bottom <= picture.top + 0.5 || control.top >= picture.bottom - 0.5;
-          assert.ok(apart, `${control.id} covers the picture`);
-        }
+        await expectControlsApart(page, at, phone);
         assert.equal(await canvasDiffers(page), '');
         assert.equal(await shownDiffers(page, at), '');
         assert.equal(await page.$eval('meta[name="viewport"]', meta => meta.content.includes('user-scalable=no')), true);
@@ -137,6 +144,15 @@ test('the page plays by touch alone on a phone', async t => {
         await waitForRow(page, 25, text => text.includes('(Press any key to begin)'), 'level 1');
         await page.touchscreen.tap(centre.x, centre.y);
         await waitForRow(page, 25, blank, 'play');
+      });
+
+      await t.test('in the full screen the first touch asked for, the recording buttons stay in reach', async () => {
+        await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
+        await frames(page);
+        const at = await placement(page);
+        const shown = await expectControlsApart(page, at, phone);
+        for (const id of ['save-recording', 'open-recording']) assert.ok(shown.includes(id), JSON.stringify(shown));
+        assert.equal(await canvasDiffers(page), '');
       });
 
       await t.test('the D-pad moves Pelto, and held it repeats as a held key', async () => {

@@ -10,7 +10,7 @@
 
 namespace {
 
-using web_keyboard::Action;
+using key_press::Action;
 using web_keyboard::Modifiers;
 
 std::string named(char letter) { return std::string{'\xFF', letter}; }
@@ -32,7 +32,7 @@ class KeyDown : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyDown, MeansWhatItMeansInTheWindow) {
   const KeyCase& c = GetParam();
-  const web_keyboard::Press press = web_keyboard::read_key_down(c.key, c.modifiers, c.repeat);
+  const key_press::Press press = web_keyboard::read_key_down(c.key, c.modifiers, c.repeat);
   EXPECT_EQ(press.action, c.action);
   EXPECT_EQ(press.key, c.text);
 }

@@ -8,7 +8,7 @@
 
 #include "game/flow.h"
 #include "screen/screen.h"
-#include "tests/game_test.h"
+#include "tests/game/game_test.h"
 
 namespace {
 

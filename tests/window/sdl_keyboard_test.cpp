@@ -10,7 +10,7 @@
 
 namespace {
 
-using sdl_keyboard::Action;
+using key_press::Action;
 
 std::string named(char letter) { return std::string{'\xFF', letter}; }
 
@@ -28,7 +28,7 @@ TEST(KeyDown, NamedKeysAreCode255AndALetter) {
       {SDLK_F7, named('A')},     {SDLK_F8, named('B')},       {SDLK_F9, named('C')},   {SDLK_F10, named('D')},
   };
   for (const KeyCase& c : cases) {
-    const sdl_keyboard::Press press = sdl_keyboard::read_key_down(c.key, KMOD_NONE, false);
+    const key_press::Press press = sdl_keyboard::read_key_down(c.key, KMOD_NONE, false);
     EXPECT_EQ(press.action, Action::key) << SDL_GetKeyName(c.key);
     EXPECT_EQ(press.key, c.text) << SDL_GetKeyName(c.key);
   }
@@ -75,7 +75,7 @@ TEST(Shortcuts, SwitchTheWindowAndNeverReachTheGame) {
       {SDLK_a, KMOD_LALT, Action::toggle_shape},
   };
   for (const ShortcutCase& c : cases) {
-    const sdl_keyboard::Press press = sdl_keyboard::read_key_down(c.key, c.modifiers, false);
+    const key_press::Press press = sdl_keyboard::read_key_down(c.key, c.modifiers, false);
     EXPECT_EQ(press.action, c.action) << SDL_GetKeyName(c.key);
     EXPECT_EQ(press.key, "") << SDL_GetKeyName(c.key);
     // Held down, the shortcut has toggled once already.

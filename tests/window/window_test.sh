@@ -85,8 +85,9 @@ start_game() {
   game_pid=$!
 }
 
-# The game's window; SDL may replace its first one as the renderer starts.
-window_id() { x xdotool search --onlyvisible --name '^Gulpquest$' 2>/dev/null | tail -n 1; }
+# The game's window (its title says what a replay is doing, or how a
+# witnessed game goes); SDL may replace its first one as the renderer starts.
+window_id() { x xdotool search --onlyvisible --name '^Gulpquest( - .*)?$' 2>/dev/null | tail -n 1; }
 
 # A game that has ended but not yet been waited for is a zombie.
 game_running() {
@@ -147,6 +148,18 @@ message_row_shows() {
     (($(differing_pixels "$work/shown_row25.png" "$work/$1_row25.png") == 0))
 }
 
+# Escape until the quit question shows: a monster may have caught Pelto
+# meanwhile, and a level prompt then takes a key first.
+ask_quit() {
+  for _ in 1 2 3 4 5; do
+    press Escape
+    eventually 2 message_row_shows question && return 0
+    press x
+    sleep 0.3
+  done
+  fail "Escape did not ask the quit question"
+}
+
 window_shows_roughly() {
   capture_window shown && (($(difference_percent "$work/shown.png" "$work/$1.png") < 4))
 }
@@ -196,6 +209,19 @@ case_typing() {
   eventually 5 message_row_shows level || fail "the space bar did not leave the title screen"
 }
 
+# --daily=N in the window: level 1 as gulpquest-shot lays out that day,
+# whatever either clock started at.
+case_daily() {
+  start_desktop
+  expect_shot title 3
+  "$shot" --scale 3 --start 77 --args "--daily=20447" --keys "t=0.1:space" "$work/daily.png" >/dev/null 2>&1 ||
+    fail "gulpquest-shot failed"
+  start_game -W --daily=20447
+  eventually 15 window_shows title || fail "the window does not show the title screen at 3 x"
+  press space
+  eventually 5 window_shows daily || fail "the window does not lay out level 1 as day 20447's"
+}
+
 case_close_request() {
   open_title_in_window
   expect_shot level 3 "t=0.1:close"
@@ -236,6 +262,90 @@ case_terminate() {
   local status=$?
   game_pid=""
   ((status == 128 + 15)) || fail "after SIGTERM the status was $status"
+}
+
+# SIGTERM or SIGHUP in the middle of a recorded game: the recording keeps
+# the very last move, however soon after it the signal came, and the status
+# is the signal's. (A script's background jobs ignore SIGINT, which the game
+# then leaves ignored.) SIGKILL, which nothing can catch, stands for a crash:
+# the lines are written every second, so a move made well over a second
+# before it is kept too.
+case_terminate_recording() {
+  local signal number status
+  start_desktop
+  expect_shot title 3
+  for signal in TERM HUP KILL; do
+    start_game -W --record "$work/$signal.rec"
+    eventually 15 window_shows title || fail "the window does not show the title screen at 3 x"
+    press space
+    sleep 0.3
+    press space
+    sleep 0.3
+    press Right
+    if [[ $signal == KILL ]]; then sleep 2.5; else sleep 0.3; fi
+    kill -"$signal" "$game_pid"
+    eventually 5 game_ended || fail "SIG$signal did not end the game"
+    wait "$game_pid"
+    status=$?
+    game_pid=""
+    number=$(kill -l "$signal")
+    ((status == 128 + number)) || fail "after SIG$signal the status was $status"
+    grep -qx R "$work/$signal.rec" || fail "SIG$signal: the recording lost the last move: $(tail -n 5 "$work/$signal.rec")"
+    ! grep -q '^end' "$work/$signal.rec" || fail "SIG$signal: a game ended by a signal has an end line"
+  done
+}
+
+# Past a file-size limit the recording fails at once: the title says why
+# while the game plays on, and standard error again at its end, with 1.
+case_record_fails() {
+  local said="the recording $work/limited.rec is incomplete: it could not be written (File too large)"
+  start_desktop
+  expect_shot title 3
+  # Standard error goes through a pipe to a reader started before the
+  # limit, which is for the game's files only.
+  (ulimit -f 0 && exec "$game" -W --record "$work/limited.rec") </dev/null >/dev/null 2> >(cat >"$work/game_err.txt") &
+  game_pid=$!
+  eventually 15 title_holds "The recording is incomplete: it could not be written (File too large)" ||
+    fail "the title does not say why the recording failed: $(x xprop -id "$(window_id)" _NET_WM_NAME)"
+  window_shows title || fail "the window does not show the title screen at 3 x"
+  press space
+  press space
+  press Escape
+  press y
+  eventually 15 game_ended || fail "Escape and Y did not end the game"
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  ((status == 1)) || fail "a game whose recording failed ended with status $status"
+  eventually 5 grep -qxF "gulpquest: $said" "$work/game_err.txt" || fail "standard error: $(cat "$work/game_err.txt")"
+}
+
+title_holds() { x xprop -id "$(window_id)" _NET_WM_NAME 2>/dev/null | grep -qF -- "$1"; }
+
+# Replays that end otherwise than as played say why on standard error once
+# the window has closed: CONTENTS (after a header) STATUS WORDS; the one cut
+# off keeps its last screen, its title saying so, until a key.
+case_replay_endings() {
+  local header=$'gulpquest recording 1\ngame 9.9.9\nfront window\ncommand -W\n' name contents expected words status
+  start_desktop
+  while IFS='|' read -r name contents expected words; do
+    printf '%s%b' "$header" "$contents" >"$work/$name.rec"
+    start_game -W --replay "$work/$name.rec"
+    if [[ $name == cut_off ]]; then
+      eventually 15 title_holds "Replay of $work/$name.rec: ended, any key closes it" ||
+        fail "$name: the title does not say that the replay waits for a key: $(x xprop -id "$(window_id)" _NET_WM_NAME)"
+      press x
+    fi
+    eventually 15 game_ended || fail "$name: the replay did not end"
+    wait "$game_pid"
+    status=$?
+    game_pid=""
+    ((status == expected)) || fail "$name: the status was $status, not $expected"
+    grep -qF -- "$words" "$work/game_err.txt" || fail "$name: standard error does not say \"$words\": $(cat "$work/game_err.txt")"
+  done <<'CASES'
+parted|end 0\n|1|parts from the recording at frame 0, line 5
+cut_off|+1874954\n|0|the recording ends at line 5, before its game did (it was cut off)
+CASES
 }
 
 case_no_display() {
@@ -322,29 +432,26 @@ case_record() {
     press "$key"
     sleep 0.25
   done
-  # A monster may have caught Pelto meanwhile: a level prompt then takes a
-  # key first.
-  for _ in 1 2 3 4 5; do
-    press Escape
-    eventually 2 message_row_shows question && break
-    press x
-    sleep 0.3
-  done
-  message_row_shows question || fail "Escape did not ask the quit question"
+  ask_quit
   capture_window recorded || fail "cannot photograph the window"
   kill -TERM "$game_pid"
   wait "$game_pid"
   game_pid=""
   grep -qx "command -W" "$work/game-w.rec" || fail "the game's command line is not \"-W\""
-  "$replay_screen" --png "$work/replayed.png" --scale 3 "$work/game-w.rec" >"$work/replayed.txt" 2>&1 ||
-    fail "the recording did not replay: $(cat "$work/replayed.txt")"
+  # Killed at the question, the recording is cut off there: status 3.
+  status=0
+  "$replay_screen" --png "$work/replayed.png" --scale 3 "$work/game-w.rec" >"$work/replayed.txt" 2>&1 || status=$?
+  ((status == 3)) || fail "the recording did not replay to where it was cut off: $(cat "$work/replayed.txt")"
   (($(differing_pixels "$work/recorded.png" "$work/replayed.png") == 0)) || fail "the replay ends elsewhere"
   # Watched again in the window, four times as fast.
   start_game -W --replay "$work/game-w.rec"
   eventually 15 window_open || fail "the replay opened no window"
+  eventually 5 title_holds "Replay of $work/game-w.rec: 1x" || fail "the title does not say that a replay plays"
   press plus
   press plus
+  eventually 5 title_holds "Replay of $work/game-w.rec: 4x" || fail "the title does not say the replay's speed"
   eventually 30 window_shows recorded || fail "the replay in the window ends elsewhere"
+  eventually 5 title_holds "ended, any key closes it" || fail "the title does not say that the replay waits for a key"
   sleep 0.5
   game_running || fail "the replay did not wait for a key at its end"
   press x
@@ -407,15 +514,7 @@ case_redraw_in_place() {
   press space
   press space
   sleep 0.5  # a monster steps
-  # A monster may have caught Pelto meanwhile: a level prompt then takes a
-  # key first.
-  for _ in 1 2 3 4 5; do
-    press Escape
-    eventually 2 message_row_shows question && break
-    press x
-    sleep 0.3
-  done
-  message_row_shows question || fail "Escape did not ask the quit question"
+  ask_quit
   changes_match_a_whole_redraw "square pixels"
   press alt+a
   sleep 0.3
@@ -459,6 +558,7 @@ case_renderer() {
 }
 
 source "$here/window_storms.sh"
+source "$here/window_witness.sh"
 
 "case_$case_name" "$@"
 echo "PASS ($case_name)"

@@ -111,7 +111,7 @@ await_game() {
   game_pid=""
 }
 
-window_id() { x xdotool search --onlyvisible --name '^Gulpquest$' 2>/dev/null | tail -n 1; }
+window_id() { x xdotool search --onlyvisible --name '^Gulpquest( - .*)?$' 2>/dev/null | tail -n 1; }
 window_open() { [[ -n $(window_id) ]]; }
 
 capture_window() {
@@ -230,8 +230,10 @@ case_play_and_record() {
   kill -TERM "$game_pid"
   await_game || fail "SIGTERM did not end the game" || return 1
   [[ -s $work/windows.rec ]] || fail "the game wrote no recording" || return 1
-  "$replay_screen" --png "$work/replayed.png" --scale 3 "$work/windows.rec" >"$work/replayed.txt" 2>&1 ||
-    fail "the recording did not replay on Linux: $(cat "$work/replayed.txt")" || return 1
+  # Killed at the question, the recording is cut off there: status 3.
+  local replayed=0
+  "$replay_screen" --png "$work/replayed.png" --scale 3 "$work/windows.rec" >"$work/replayed.txt" 2>&1 || replayed=$?
+  ((replayed == 3)) || fail "the recording did not replay on Linux: $(cat "$work/replayed.txt")" || return 1
   (($(differing_pixels "$work/recorded.png" "$work/replayed.png") == 0)) ||
     fail "the replay on Linux ends elsewhere than the game did"
 }
@@ -262,8 +264,9 @@ case_linux_recording() {
   start_desktop || return 1
   "$shot" --keys "t=0.5:space +0.5:space +0.3:right +0.3:right +0.3:up +0.4:B +0.3:left +0.3:esc" --until 5 \
     --record "$work/linux.rec" "$work/unused.png" >/dev/null 2>&1 || fail "gulpquest-shot failed" || return 1
-  "$replay_screen" --png "$work/linux.png" --scale 3 "$work/linux.rec" >/dev/null 2>&1 ||
-    fail "gulpquest-replay-screen failed" || return 1
+  local replayed=0
+  "$replay_screen" --png "$work/linux.png" --scale 3 "$work/linux.rec" >/dev/null 2>&1 || replayed=$?
+  ((replayed == 3)) || fail "gulpquest-replay-screen did not replay to the cut ($replayed)" || return 1
   start_game -W --replay 'Z:\'"$(sed 's|/|\\|g' <<<"$work")"'\linux.rec'
   eventually 30 window_open || fail "the replay opened no window" || return 1
   press plus || return 1

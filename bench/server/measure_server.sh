@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The scoreboard server's figures (docs/performance.md, "The scoreboard server"):
+# builds the server, its prover and gulpquest-server-load, makes real recordings,
+# and runs every mode of the load tool against SQLite and against a throwaway
+# PostgreSQL in a temporary folder. Everything goes over loopback; each run is
+# bounded and stops itself. About five minutes on 15 cores.
+#   bash bench/server/measure_server.sh
+# PRESET (ci), GAMES (1000 witnessed games), SECONDS_OF_SUBMITS (10) and
+# CORES (all) change what is run.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+preset=${PRESET:-ci}
+games=${GAMES:-1000}
+seconds=${SECONDS_OF_SUBMITS:-10}
+cores=${CORES:-$(nproc)}
+build=$root/build/$preset
+
+cd "$root"
+[[ -f "$build/build.ninja" ]] || cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j 6 --target gulpquest-server gulpquest-verify gulpquest-replay-screen \
+  gulpquest-make-recordings gulpquest-server-load >/dev/null
+
+work=$(mktemp -d /tmp/gq-measure.XXXXXX)
+chmod 755 "$work"
+cleanup() {
+  bash "$root/tests/server/postgres.sh" stop "$work/pg" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# One-minute games of the long-play player, ten makers at once, each from
+# seeds of its own so that every recording differs.
+makers=10
+each=1600
+mkdir -p "$work/recordings"
+for maker in $(seq 0 $((makers - 1))); do
+  "$build/bench/gulpquest-make-recordings" "$work/recordings" $each 1 $((1 + maker * 100000)) >/dev/null 2>&1 &
+done
+wait
+echo "$(ls "$work/recordings" | wc -l) recordings of one-minute games in $work/recordings"
+# And five-minute games, for the proving cost of longer play.
+mkdir -p "$work/long"
+for maker in $(seq 0 $((makers - 1))); do
+  "$build/bench/gulpquest-make-recordings" "$work/long" 60 5 $((1 + maker * 100000)) >/dev/null 2>&1 &
+done
+wait
+
+load=$build/bench/gulpquest-server-load
+pg_url=$(bash "$root/tests/server/postgres.sh" start "$work/pg")
+
+# A new, empty database for each run: a file, or a database in the cluster.
+database() {
+  local engine=$1 name=$2
+  if [[ $engine == sqlite ]]; then
+    echo "sqlite:$work/$name.sqlite"
+  else
+    createdb -h "$work/pg" -U gq "$name"
+    echo "${pg_url/\/gulpquest\?/\/$name?}"
+  fi
+}
+
+for engine in sqlite postgresql; do
+  echo
+  echo "== $engine"
+  "$load" at-rest --db "$(database $engine rest)" --seconds 10 --concurrency "$cores"
+  cost=$("$load" proving-cost --db "$(database $engine cost)" --recordings "$work/recordings" --count 2000 \
+    --concurrency "$cores")
+  echo "$cost"
+  "$load" proving-cost --db "$(database $engine cost_long)" --recordings "$work/long" --count 600 \
+    --concurrency "$cores" | sed 's/^proving cost:/proving cost, five-minute games:/'
+  rate=$(awk '/proving rate:/ { printf "%.0f", $3 * 0.8 }' <<<"$cost")
+  most=$(( $(ls "$work/recordings" | wc -l) / seconds ))
+  (( rate > most )) && rate=$most
+  "$load" submit-latency --db "$(database $engine latency)" --recordings "$work/recordings" --rate "$rate" \
+    --seconds "$seconds" --concurrency "$cores" || true
+  "$load" witnessed --db "$(database $engine witnessed)" --recordings "$work/recordings" --games "$games" \
+    --ramp 30 --concurrency "$cores" || true
+done
+echo
+echo "measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"

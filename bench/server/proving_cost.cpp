@@ -1,0 +1,115 @@
+// Proving cost: the same recordings replayed by the bare
+// gulpquest-replay-screen, C processes at once, and proven through the API
+// by a server with C provers and C clients, one after the other in one run.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <cstdio>
+
+#include "bench/server/load_client.h"
+#include "bench/server/load_modes.h"
+#include "bench/server/recordings.h"
+
+extern char** environ;
+
+namespace load_modes {
+namespace {
+
+// Wall seconds for every recording replayed, `at_once` at a time; the
+// failures counted.
+double replay_bare(const std::vector<recordings::Recording>& all, int at_once, int& failures) {
+  const double start = now_seconds();
+  std::size_t next = 0;
+  int running = 0;
+  while (next < all.size() || running > 0) {
+    while (running < at_once && next < all.size()) {
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+      std::string program = GULPQUEST_REPLAY_SCREEN;
+      std::string path = all[next++].path;
+      char* argv[] = {program.data(), path.data(), nullptr};
+      pid_t child = -1;
+      if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ) == 0) {
+        ++running;
+      } else {
+        ++failures;
+      }
+      posix_spawn_file_actions_destroy(&actions);
+    }
+    int status = 0;
+    if (waitpid(-1, &status, 0) <= 0) break;
+    --running;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+  }
+  return seconds_since(start);
+}
+
+// Wall seconds for every recording proven through POST /api/v1/runs by a
+// server of `provers` provers; the answers other than 201 counted. Twice as
+// many clients as provers keep each prover's next recording queued while
+// an answer travels, as many players would, within the server's queue.
+double prove_through_api(const Settings& settings, const std::vector<recordings::Recording>& all, int provers,
+                         int& failures) {
+  const int clients = 2 * provers;
+  auto server = start_server(settings, provers);
+  const std::string token = register_players(server->port(), 1).front();
+  boost::asio::io_context io;
+  std::size_t next = 0;
+  auto client = [&]() -> boost::asio::awaitable<void> {
+    for (std::size_t i; (i = next++) < all.size();) {
+      const load_client::Reply reply = co_await load_client::request(load_client::loopback(server->port()), "POST",
+                                                                     "/api/v1/runs", all[i].text, token);
+      if (reply.status != 201) {
+        if (failures++ < 3) std::fprintf(stderr, "  %d %s%s\n", reply.status, reply.body.c_str(), reply.error.c_str());
+      }
+    }
+  };
+  const double start = now_seconds();
+  for (int c = 0; c < clients; ++c) boost::asio::co_spawn(io, client(), boost::asio::detached);
+  io.run_for(std::chrono::seconds(600));
+  const double wall = seconds_since(start);
+  server->stop();
+  return wall;
+}
+
+}  // namespace
+
+int proving_cost(const Settings& settings) {
+  const std::vector<recordings::Recording> all =
+      recordings::load(settings.recordings, static_cast<std::size_t>(settings.count));
+  // The two in turn, three times, so that a neighbour's load on a shared
+  // machine falls on both alike; the medians are compared.
+  constexpr int rounds = 3;
+  int bare_failures = 0;
+  int api_failures = 0;
+  std::vector<double> bare;
+  std::vector<double> api;
+  for (int round = 0; round < rounds; ++round) {
+    bare.push_back(replay_bare(all, settings.concurrency, bare_failures));
+    Settings fresh = settings;
+    if (round > 0) fresh.db = another_db(settings.db, round);
+    api.push_back(prove_through_api(fresh, all, settings.concurrency, api_failures));
+  }
+  const auto list = [](const std::vector<double>& walls) {
+    std::string text;
+    for (const double wall : walls) text += (text.empty() ? "" : ", ") + std::to_string(wall).substr(0, 4);
+    return text;
+  };
+  const double bare_wall = percentile(bare, 0.5);
+  const double api_wall = percentile(api, 0.5);
+  std::printf("proving cost: %d recordings, %d at once (the API's: %d provers, %d clients), %d rounds\n",
+              settings.count, settings.concurrency, settings.concurrency, 2 * settings.concurrency, rounds);
+  std::printf("  bare gulpquest-replay-screen: %.2f s (%s; %d failed)\n", bare_wall, list(bare).c_str(), bare_failures);
+  std::printf("  through the API (%s): %.2f s (%s; %d not 201)\n", engine(settings.db), api_wall, list(api).c_str(),
+              api_failures);
+  std::printf("  ratio API / bare: %.2f (aim at most 1.5)\n", api_wall / bare_wall);
+  std::printf("  proving rate: %.1f recordings/s\n", settings.count / api_wall);
+  return bare_failures + api_failures == 0 ? 0 : 1;
+}
+
+}  // namespace load_modes

@@ -1,0 +1,29 @@
+#include <stdexcept>
+
+#include "server/store/postgresql/postgresql_store.h"
+#include "server/store/sqlite/sqlite_store.h"
+#include "server/store/store.h"
+
+namespace store {
+
+std::string name_key(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+std::unique_ptr<Store> open(const std::string& url) {
+  const std::string sqlite = "sqlite:";
+  if (url.starts_with(sqlite)) {
+    if (url.size() == sqlite.size()) throw std::runtime_error("store: \"sqlite:\" names no file");
+    return sqlite::open_store(url.substr(sqlite.size()));
+  }
+  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) return postgresql::open_store(url);
+  // Only the scheme is told: a URI may carry a password.
+  throw std::runtime_error("store: \"" + url.substr(0, url.find(':')) +
+                           "\" is no store; give sqlite:PATH or a postgresql:// URI");
+}
+
+}  // namespace store

@@ -1,0 +1,104 @@
+#include "server/store/postgresql/postgresql_schema.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "server/store/schema_version.h"
+
+namespace store::postgresql {
+
+namespace {
+
+// migrations[n] takes the schema from version n to n + 1. A step, once
+// released, is never edited: a new version gets a new step.
+const std::vector<std::vector<const char*>> migrations = {
+    {
+        "CREATE TABLE players (id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, name TEXT NOT NULL,"
+        " name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE, created BIGINT NOT NULL)",
+        "CREATE TABLE runs (id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+        " player_id BIGINT NOT NULL REFERENCES players (id), board TEXT NOT NULL, hash TEXT NOT NULL UNIQUE,"
+        " score BIGINT NOT NULL, level BIGINT NOT NULL, food_eaten BIGINT NOT NULL,"
+        " game_seconds DOUBLE PRECISION NOT NULL, ended TEXT NOT NULL, submitted BIGINT NOT NULL)",
+        // Kept apart so that the board's rows stay small.
+        "CREATE TABLE recordings (run_id BIGINT PRIMARY KEY REFERENCES runs (id), bytes BYTEA NOT NULL)",
+        "CREATE INDEX runs_by_score ON runs (board, score DESC, submitted, id)",
+    },
+    {
+        "ALTER TABLE runs ADD COLUMN ranked BOOLEAN NOT NULL DEFAULT true",
+        "ALTER TABLE runs ADD COLUMN daily BIGINT",
+        "ALTER TABLE runs ADD COLUMN note TEXT NOT NULL DEFAULT ''",
+        // The board reads these in order, and rank counts along them without
+        // touching the table.
+        "DROP INDEX runs_by_score",
+        "CREATE INDEX runs_in_board_order ON runs (board, ranked, score DESC, submitted, id)",
+        "CREATE INDEX runs_by_submitted ON runs (board, ranked, submitted)",
+        "CREATE INDEX runs_daily_in_board_order ON runs (board, ranked, daily, score DESC, submitted, id)"
+        " WHERE daily IS NOT NULL",
+        // How many ranked runs each board holds at each score: rank adds these
+        // up rather than counting runs one by one.
+        "CREATE TABLE board_scores (board TEXT NOT NULL, score BIGINT NOT NULL, runs BIGINT NOT NULL,"
+        " PRIMARY KEY (board, score))",
+        "INSERT INTO board_scores (board, score, runs) SELECT board, score, count(*) FROM runs GROUP BY board, score",
+        // A player's first witnessed daily run of a day is the only one ranked:
+        // this key, not a look first, settles two tries added at once.
+        "CREATE UNIQUE INDEX runs_first_daily ON runs (player_id, daily)"
+        " WHERE board = 'witnessed' AND daily IS NOT NULL AND ranked",
+    },
+};
+
+// Any fixed number will do, as long as every server takes the same one.
+constexpr const char* take_migration_lock = "SELECT pg_advisory_xact_lock(7135566063446117)";
+
+const Statement record_version{"record_version", "INSERT INTO schema_version (version, applied) VALUES ($1, $2)"};
+
+std::int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void apply(Connection& connection) {
+  connection.exec(take_migration_lock);
+  connection.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied BIGINT NOT NULL)");
+  int version = static_cast<int>(connection.exec("SELECT coalesce(max(version), 0) FROM schema_version").integer(0, 0));
+  if (version > schema_version) {
+    connection.fail("the store is at schema version " + std::to_string(version) + ", newer than this server's " +
+                    std::to_string(schema_version));
+  }
+  for (; version < schema_version; ++version) {
+    for (const char* statement : migrations[version]) connection.exec(statement);
+    connection.run(record_version, Params().add(std::int64_t{version + 1}).add(now_ms()));
+  }
+}
+
+// A read replica (a hot standby) cannot be migrated, and needs not be: its
+// primary's migration reaches it. It must only be at this server's version.
+void check_read_only(Connection& connection) {
+  if (connection.exec("SELECT to_regclass('schema_version') IS NULL").boolean(0, 0)) {
+    connection.fail("the read-only database holds no store yet (open it on the primary first)");
+  }
+  int version = static_cast<int>(connection.exec("SELECT coalesce(max(version), 0) FROM schema_version").integer(0, 0));
+  if (version != schema_version) {
+    connection.fail("the read-only database is at schema version " + std::to_string(version) + "; this server needs " +
+                    std::to_string(schema_version) + " (migrate on the primary first)");
+  }
+}
+
+}  // namespace
+
+void migrate(Connection& connection) {
+  if (connection.exec("SELECT current_setting('transaction_read_only') = 'on'").boolean(0, 0)) {
+    check_read_only(connection);
+    return;
+  }
+  connection.exec("BEGIN");
+  try {
+    apply(connection);
+    connection.exec("COMMIT");
+  } catch (...) {
+    connection.roll_back();
+    throw;
+  }
+}
+
+}  // namespace store::postgresql

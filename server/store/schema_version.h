@@ -1,0 +1,11 @@
+// The schema's version: each engine's migrations are numbered alike, and a
+// store carries the versions applied to it in its schema_version table.
+#pragma once
+
+namespace store {
+
+// 1: players, runs and their recordings (the recorded board).
+// 2: witnessed and daily runs: ranked, daily and note on each run.
+inline constexpr int schema_version = 2;
+
+}  // namespace store

@@ -1,0 +1,94 @@
+#include "server/store/sqlite/sqlite_schema.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "server/store/schema_version.h"
+
+namespace store::sqlite {
+
+namespace {
+
+// migrations[n] takes the schema from version n to n + 1. A step, once
+// released, is never edited: a new version gets a new step.
+const std::vector<std::vector<const char*>> migrations = {
+    {
+        "CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_key TEXT NOT NULL UNIQUE,"
+        " token_hash TEXT NOT NULL UNIQUE, created INTEGER NOT NULL)",
+        "CREATE TABLE runs (id INTEGER PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players (id),"
+        " board TEXT NOT NULL, hash TEXT NOT NULL UNIQUE, score INTEGER NOT NULL, level INTEGER NOT NULL,"
+        " food_eaten INTEGER NOT NULL, game_seconds REAL NOT NULL, ended TEXT NOT NULL,"
+        " submitted INTEGER NOT NULL)",
+        // Kept apart so that the board's rows stay small.
+        "CREATE TABLE recordings (run_id INTEGER PRIMARY KEY REFERENCES runs (id), bytes BLOB NOT NULL)",
+        "CREATE INDEX runs_by_score ON runs (board, score DESC, submitted, id)",
+    },
+    {
+        "ALTER TABLE runs ADD COLUMN ranked INTEGER NOT NULL DEFAULT 1",
+        "ALTER TABLE runs ADD COLUMN daily INTEGER",
+        "ALTER TABLE runs ADD COLUMN note TEXT NOT NULL DEFAULT ''",
+        // The board reads these in order, and rank counts along them without
+        // touching the table.
+        "DROP INDEX runs_by_score",
+        "CREATE INDEX runs_in_board_order ON runs (board, ranked, score DESC, submitted, id)",
+        "CREATE INDEX runs_by_submitted ON runs (board, ranked, submitted)",
+        "CREATE INDEX runs_daily_in_board_order ON runs (board, ranked, daily, score DESC, submitted, id)"
+        " WHERE daily IS NOT NULL",
+        // How many ranked runs each board holds at each score: rank adds these
+        // up rather than counting runs one by one.
+        "CREATE TABLE board_scores (board TEXT NOT NULL, score INTEGER NOT NULL, runs INTEGER NOT NULL,"
+        " PRIMARY KEY (board, score)) WITHOUT ROWID",
+        "INSERT INTO board_scores (board, score, runs) SELECT board, score, count(*) FROM runs GROUP BY board, score",
+        // A player's first witnessed daily run of a day is the only one ranked:
+        // this key, not a look first, settles two tries added at once.
+        "CREATE UNIQUE INDEX runs_first_daily ON runs (player_id, daily)"
+        " WHERE board = 'witnessed' AND daily IS NOT NULL AND ranked = 1",
+    },
+};
+
+std::int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void apply(Connection& connection) {
+  connection.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied INTEGER NOT NULL)");
+  int version = 0;
+  {
+    auto current = connection.query("SELECT coalesce(max(version), 0) FROM schema_version");
+    current.next();
+    version = static_cast<int>(current.integer(0));
+  }
+  if (version > schema_version) {
+    connection.fail("the store is at schema version " + std::to_string(version) + ", newer than this server's " +
+                    std::to_string(schema_version));
+  }
+  for (; version < schema_version; ++version) {
+    for (const char* statement : migrations[version]) connection.exec(statement);
+    connection.query("INSERT INTO schema_version (version, applied) VALUES (?, ?)")
+        .bind(std::int64_t{version + 1})
+        .bind(now_ms())
+        .run();
+  }
+}
+
+}  // namespace
+
+void migrate(Connection& connection) {
+  connection.exec("BEGIN IMMEDIATE");
+  try {
+    apply(connection);
+    connection.exec("COMMIT");
+  } catch (...) {
+    try {
+      connection.exec("ROLLBACK");
+    } catch (const std::runtime_error&) {
+      // Already rolled back by SQLite itself; the first error is the one to tell.
+    }
+    throw;
+  }
+}
+
+}  // namespace store::sqlite

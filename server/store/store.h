@@ -1,0 +1,94 @@
+// The scoreboard's store: players, and the runs their recordings proved.
+// One interface, two engines chosen by the URL given to open(): SQLite (one
+// file, the default) and PostgreSQL (several servers on one database).
+// Every method may be called from several threads at once; a failure of the
+// database itself is thrown as std::runtime_error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace store {
+
+struct Player {
+  std::int64_t id;
+  std::string name;
+};
+
+struct NewRun {
+  std::int64_t player_id;
+  std::string board;      // "recorded" or "witnessed"
+  std::string hash;       // hex BLAKE2b of the recording: unique over all runs
+  std::string recording;  // the bytes, kept byte for byte
+  std::int64_t score, level, food_eaten;
+  double game_seconds;
+  std::string ended;                  // how the best game ended: "quit" or "caught"
+  std::optional<std::int64_t> daily;  // the day played (days since 1970-01-01 UTC), if a daily game
+  std::string note;                   // why a witnessed try went on the recorded board, "" otherwise
+};
+
+struct Run {
+  std::int64_t id;
+  std::string name;
+  std::string board;
+  std::int64_t score, level, food_eaten;
+  double game_seconds;
+  std::string ended;
+  std::int64_t submitted;  // Unix milliseconds
+  std::optional<std::int64_t> daily;
+  bool ranked;
+  std::string note;
+};
+
+enum class Added { added, duplicate };
+struct AddResult {
+  Added outcome;
+  std::int64_t id;  // duplicate: the id of the run already there
+};
+
+struct Query {
+  std::string board;
+  std::int64_t since = 0;                            // submitted at or after (ms)
+  std::optional<std::int64_t> daily = std::nullopt;  // only daily runs of that day
+  int limit = 100;                                   // at most max_limit; none below 1
+};
+inline constexpr int max_limit = 1000;
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  // nullopt when the name is taken, ignoring case (name_key: ASCII letters
+  // lower-cased, other bytes as they are, so both engines agree). token_hash
+  // is what is kept; the token itself never is.
+  virtual std::optional<std::int64_t> add_player(const std::string& name, const std::string& token_hash) = 0;
+  virtual std::optional<Player> player_by_token(const std::string& token_hash) = 0;
+  // Committed to disk on return. A daily witnessed run is ranked only when it
+  // is the player's first on that board that day; every other run is ranked.
+  // The same hash added by two servers at once: one is added, the other gets
+  // duplicate with the first's id (the database's unique keys decide).
+  virtual AddResult add_run(const NewRun& run, std::int64_t now_ms) = 0;
+  virtual std::optional<Run> run(std::int64_t id) = 0;
+  virtual std::optional<std::string> recording(std::int64_t id) = 0;
+  // Ranked runs of the board, best first: higher score first; of equal
+  // scores the earlier submitted, then the lower id.
+  virtual std::vector<Run> board(const Query& query) = 0;
+  // The runs shown but not ranked (a player's later daily witnessed tries of
+  // a day), in the same order.
+  virtual std::vector<Run> unranked(const Query& query) = 0;
+  // The run's place among the ranked runs of its board (1 = best), by the
+  // same order, counting all time. For an unranked run: where it would stand.
+  virtual std::int64_t rank(const Run& run) = 0;
+};
+
+// "sqlite:PATH", or "postgresql://..." / "postgres://..." (a libpq URI).
+// Makes or migrates the schema; throws std::runtime_error saying why when it
+// cannot open or migrate.
+std::unique_ptr<Store> open(const std::string& url);
+
+// The key names are compared by: ASCII letters lower-cased, other bytes kept.
+std::string name_key(const std::string& name);
+
+}  // namespace store

@@ -1,0 +1,645 @@
+// The scoreboard's store, every case against both engines for real: SQLite in
+// a temporary file, and PostgreSQL in a cluster the test starts itself.
+#include "server/store/store.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "tests/server/postgres_cluster.h"
+
+namespace {
+
+using store::Added;
+using store::NewRun;
+using store::Query;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The database behind one case, reached without the store: for what only the
+// schema shows (its versions), and for fixtures from an older server.
+class Database {
+ public:
+  virtual ~Database() = default;
+  virtual std::string url() const = 0;
+  virtual void exec(const std::string& sql) = 0;
+  virtual std::vector<std::string> column(const std::string& sql) = 0;
+};
+
+class SqliteDatabase : public Database {
+ public:
+  SqliteDatabase() {
+    char pattern[] = "/tmp/gq-store.XXXXXX";
+    dir_ = mkdtemp(pattern);
+    path_ = dir_ + "/scores.db";
+  }
+  ~SqliteDatabase() override { std::filesystem::remove_all(dir_); }
+  std::string url() const override { return "sqlite:" + path_; }
+  void exec(const std::string& sql) override {
+    with_db([&](sqlite3* db) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK); });
+  }
+  std::vector<std::string> column(const std::string& sql) override {
+    std::vector<std::string> values;
+    with_db([&](sqlite3* db) {
+      auto add = [](void* out, int, char** row, char**) {
+        static_cast<std::vector<std::string>*>(out)->push_back(row[0] ? row[0] : "NULL");
+        return 0;
+      };
+      ASSERT_EQ(sqlite3_exec(db, sql.c_str(), add, &values, nullptr), SQLITE_OK);
+    });
+    return values;
+  }
+
+ private:
+  void with_db(const std::function<void(sqlite3*)>& use) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    use(db);
+    sqlite3_close(db);
+  }
+  std::string dir_, path_;
+};
+
+class PostgresDatabase : public Database {
+ public:
+  explicit PostgresDatabase(std::string url) : url_(std::move(url)) {}
+  std::string url() const override { return url_; }
+  void exec(const std::string& sql) override { PQclear(run(sql, PGRES_COMMAND_OK)); }
+  std::vector<std::string> column(const std::string& sql) override {
+    std::vector<std::string> values;
+    PGresult* result = run(sql, PGRES_TUPLES_OK);
+    for (int row = 0; row < PQntuples(result); ++row) {
+      values.push_back(PQgetisnull(result, row, 0) ? "NULL" : PQgetvalue(result, row, 0));
+    }
+    PQclear(result);
+    return values;
+  }
+
+ private:
+  PGresult* run(const std::string& sql, ExecStatusType expected) {
+    PGconn* connection = PQconnectdb(url_.c_str());
+    PGresult* result = PQexec(connection, sql.c_str());
+    EXPECT_EQ(PQresultStatus(result), expected) << PQerrorMessage(connection);
+    PQfinish(connection);
+    return result;
+  }
+  std::string url_;
+};
+
+// A fresh database in the program's cluster, started by the first case that
+// asks. Fails, or skips outside CI, when PostgreSQL is not installed.
+void make_postgres_database(std::unique_ptr<Database>& database) {
+  static int databases = 0;
+  try {
+    database = std::make_unique<PostgresDatabase>(
+        test_support::PostgresCluster::shared().create_database("case" + std::to_string(++databases)));
+  } catch (const test_support::PostgresCluster::Missing& missing) {
+    if (test_support::PostgresCluster::required()) FAIL() << missing.what();
+    GTEST_SKIP() << missing.what();
+  }
+}
+
+class StoreTest : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "sqlite") {
+      database_ = std::make_unique<SqliteDatabase>();
+    } else {
+      make_postgres_database(database_);
+    }
+  }
+
+  std::unique_ptr<store::Store> open() { return store::open(database_->url()); }
+
+  std::unique_ptr<Database> database_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+NewRun a_run(std::int64_t player, const std::string& hash, std::int64_t score, const std::string& board = "recorded",
+             std::optional<std::int64_t> daily = std::nullopt) {
+  return NewRun{player, board, hash, "recording of " + hash, score, 3, 42, 123.25, "caught", daily, ""};
+}
+
+std::vector<std::int64_t> ids(const std::vector<store::Run>& runs) {
+  std::vector<std::int64_t> out;
+  for (const auto& run : runs) out.push_back(run.id);
+  return out;
+}
+
+TEST_P(StoreTest, NamesAreTakenIgnoringAsciiCase) {
+  auto scores = open();
+  ASSERT_TRUE(scores->add_player("Pelto", "t0"));
+  ASSERT_TRUE(scores->add_player("Émile", "t1"));
+  struct Case {
+    std::string name;
+    bool taken;
+  };
+  // Only ASCII letters fold: both engines compare the same key.
+  for (const auto& [name, taken] : std::vector<Case>{{"pelto", true},
+                                                     {"PELTO", true},
+                                                     {"pElTo", true},
+                                                     {"Pelto ", false},
+                                                     {"Pelt0", false},
+                                                     {"émile", false},
+                                                     {"ÉMILE", true}}) {
+    static int token = 10;
+    EXPECT_EQ(scores->add_player(name, "t" + std::to_string(++token)).has_value(), !taken) << name;
+  }
+}
+
+TEST_P(StoreTest, TokenFindsItsPlayerAndNoOther) {
+  auto scores = open();
+  auto pelto = scores->add_player("Pelto", "hash-of-pelto");
+  auto ada = scores->add_player("Ada", "hash-of-ada");
+  ASSERT_TRUE(pelto && ada);
+  auto found = scores->player_by_token("hash-of-ada");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->id, *ada);
+  EXPECT_EQ(found->name, "Ada");
+  for (const std::string wrong : {"", "hash-of-", "HASH-OF-ADA", "hash-of-ada ", "' OR '1'='1"}) {
+    EXPECT_FALSE(scores->player_by_token(wrong)) << wrong;
+  }
+}
+
+TEST_P(StoreTest, NameMadeOfSqlStaysText) {
+  auto scores = open();
+  const std::vector<std::string> names = {
+      "Robert'); DROP TABLE players;--", "x' OR '1'='1", "\"; DELETE FROM runs; --", "$1", "?", "%_\\"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    auto id = scores->add_player(names[i], "token" + std::to_string(i));
+    ASSERT_TRUE(id) << names[i];
+    ASSERT_TRUE(scores->add_run(a_run(*id, "h" + std::to_string(i), 10), 1000).outcome == Added::added);
+  }
+  std::set<std::string> shown;
+  for (const auto& run : scores->board({.board = "recorded"})) shown.insert(run.name);
+  EXPECT_EQ(shown, std::set<std::string>(names.begin(), names.end()));
+  EXPECT_EQ(scores->player_by_token("token0")->name, names[0]);
+}
+
+TEST_P(StoreTest, SameHashAgainGivesTheFirstRun) {
+  auto scores = open();
+  auto pelto = *scores->add_player("Pelto", "t1");
+  auto ada = *scores->add_player("Ada", "t2");
+  auto first = scores->add_run(a_run(pelto, "cafe", 500), 1000);
+  ASSERT_EQ(first.outcome, Added::added);
+  auto again = scores->add_run(a_run(ada, "cafe", 900, "witnessed"), 2000);
+  EXPECT_EQ(again.outcome, Added::duplicate);
+  EXPECT_EQ(again.id, first.id);
+  auto kept = scores->run(first.id);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->name, "Pelto");
+  EXPECT_EQ(kept->score, 500);
+  EXPECT_EQ(kept->submitted, 1000);
+  EXPECT_EQ(scores->board({.board = "recorded"}).size(), 1u);
+  EXPECT_TRUE(scores->board({.board = "witnessed"}).empty());
+}
+
+// Two servers on one database, each with several threads, sent the same
+// recordings at the same moment, many of them of equal scores.
+TEST_P(StoreTest, TwoServersAddingTheSameRunsAtOnceRankEachOnce) {
+  auto one = open();
+  auto two = open();
+  auto player = *one->add_player("Pelto", "t");
+  constexpr int runs = 30, threads_per_server = 4;
+  std::vector<std::vector<store::AddResult>> results(2 * threads_per_server);
+  std::atomic<int> ready = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2 * threads_per_server; ++t) {
+    threads.emplace_back([&, t] {
+      auto& server = t % 2 ? *two : *one;
+      ++ready;
+      while (ready < 2 * threads_per_server) std::this_thread::yield();
+      for (int i = 0; i < runs; ++i)
+        results[t].push_back(server.add_run(a_run(player, "h" + std::to_string(i), i % 4), 5));
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int i = 0; i < runs; ++i) {
+    int added = 0;
+    std::set<std::int64_t> ids_seen;
+    for (const auto& result : results) {
+      added += result[i].outcome == Added::added;
+      ids_seen.insert(result[i].id);
+    }
+    EXPECT_EQ(added, 1) << "run " << i;
+    EXPECT_EQ(ids_seen.size(), 1u) << "run " << i;
+  }
+  auto board = one->board({.board = "recorded"});
+  ASSERT_EQ(board.size(), std::size_t{runs});
+  EXPECT_EQ(ids(two->board({.board = "recorded"})), ids(board));
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    EXPECT_EQ(one->rank(board[i]), std::int64_t(i + 1));
+    EXPECT_EQ(two->rank(board[i]), std::int64_t(i + 1));
+  }
+}
+
+TEST_P(StoreTest, BoardIsBestFirstThenEarlierSubmittedThenFirstAdded) {
+  auto scores = open();
+  auto player = *scores->add_player("Pelto", "t");
+  struct Entry {
+    std::string hash, board;
+    std::int64_t score, submitted;
+  };
+  const std::vector<Entry> entries = {
+      {"a", "recorded", 300, 5000},   {"b", "recorded", 900, 9000}, {"c", "recorded", 300, 4000},
+      {"d", "witnessed", 5000, 1000}, {"e", "recorded", 300, 4000}, {"f", "recorded", 0, 1000},
+      {"g", "recorded", 900, 9500},
+  };
+  std::map<std::string, std::int64_t> id;
+  for (const auto& e : entries) id[e.hash] = scores->add_run(a_run(player, e.hash, e.score, e.board), e.submitted).id;
+
+  struct Case {
+    Query query;
+    std::vector<std::string> expected;
+  };
+  for (const auto& [query, expected] : std::vector<Case>{
+           {{.board = "recorded"}, {"b", "g", "c", "e", "a", "f"}},
+           {{.board = "recorded", .limit = 3}, {"b", "g", "c"}},
+           {{.board = "recorded", .since = 5000}, {"b", "g", "a"}},
+           {{.board = "recorded", .since = 9001}, {"g"}},
+           {{.board = "recorded", .limit = 0}, {"b"}},  // at least one
+           {{.board = "witnessed"}, {"d"}},
+           {{.board = "witnessed", .since = 1001}, {}},
+           {{.board = "no such board"}, {}},
+       }) {
+    std::vector<std::int64_t> want;
+    for (const auto& hash : expected) want.push_back(id[hash]);
+    EXPECT_EQ(ids(scores->board(query)), want) << query.board << " since " << query.since << " limit " << query.limit;
+  }
+  auto best = scores->board({.board = "recorded", .limit = 1}).at(0);
+  EXPECT_EQ(best.name, "Pelto");
+  EXPECT_EQ(best.board, "recorded");
+  EXPECT_EQ(best.score, 900);
+  EXPECT_EQ(best.level, 3);
+  EXPECT_EQ(best.food_eaten, 42);
+  EXPECT_EQ(best.game_seconds, 123.25);
+  EXPECT_EQ(best.ended, "caught");
+  EXPECT_EQ(best.submitted, 9000);
+  EXPECT_EQ(best.daily, std::nullopt);
+  EXPECT_TRUE(best.ranked);
+  EXPECT_EQ(best.note, "");
+}
+
+TEST_P(StoreTest, RankIsThePlaceOnItsBoardAllTime) {
+  auto scores = open();
+  auto pelto = *scores->add_player("Pelto", "t1");
+  auto ada = *scores->add_player("Ada", "t2");
+  std::mt19937 random(7);
+  for (int i = 0; i < 60; ++i) {
+    // Few distinct scores and times, so that ties are the rule.
+    auto run = a_run(i % 2 ? pelto : ada, "r" + std::to_string(i), random() % 5 * 100, i % 3 ? "recorded" : "witnessed",
+                     i % 4 ? std::optional<std::int64_t>(20000) : std::nullopt);
+    scores->add_run(run, 1000 + random() % 4);
+  }
+  for (const std::string board : {"recorded", "witnessed"}) {
+    auto ranked = scores->board({.board = board, .limit = store::max_limit});
+    ASSERT_FALSE(ranked.empty());
+    for (std::size_t i = 0; i < ranked.size(); ++i) EXPECT_EQ(scores->rank(ranked[i]), std::int64_t(i + 1)) << board;
+    // An unranked try stands where its score would put it, and moves no one.
+    for (const auto& later : scores->unranked({.board = board, .limit = store::max_limit})) {
+      auto place = scores->rank(later);
+      EXPECT_GE(place, 1);
+      EXPECT_LE(place, std::int64_t(ranked.size() + 1));
+    }
+  }
+}
+
+TEST_P(StoreTest, OnlyAPlayersFirstWitnessedDailyRunOfADayIsRanked) {
+  auto scores = open();
+  auto pelto = *scores->add_player("Pelto", "t1");
+  auto ada = *scores->add_player("Ada", "t2");
+  struct Case {
+    std::int64_t player;
+    std::string board;
+    std::optional<std::int64_t> daily;
+    bool ranked;
+  };
+  const std::vector<Case> cases = {
+      {pelto, "witnessed", 20000, true},                                          // the first of the day
+      {pelto, "witnessed", 20000, false},                                         // a later try that day
+      {pelto, "witnessed", 20000, false},       {ada, "witnessed", 20000, true},  // another player, the same day
+      {pelto, "witnessed", 20001, true},                                          // the next day
+      {pelto, "recorded", 20000, true},                                           // the recorded board ranks every try
+      {pelto, "recorded", 20000, true},         {pelto, "witnessed", std::nullopt, true},  // not a daily game
+      {pelto, "witnessed", std::nullopt, true},
+  };
+  std::vector<std::int64_t> added;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    auto run = a_run(cases[i].player, "d" + std::to_string(i), 100 + i, cases[i].board, cases[i].daily);
+    auto result = scores->add_run(run, 1000 + i);
+    ASSERT_EQ(result.outcome, Added::added);
+    auto stored = scores->run(result.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->ranked, cases[i].ranked) << "case " << i;
+    EXPECT_EQ(stored->daily, cases[i].daily) << "case " << i;
+    added.push_back(result.id);
+  }
+  // The day's witnessed table, and its later tries listed apart.
+  EXPECT_EQ(ids(scores->board({.board = "witnessed", .daily = 20000})), (std::vector{added[3], added[0]}));
+  EXPECT_EQ(ids(scores->unranked({.board = "witnessed", .daily = 20000})), (std::vector{added[2], added[1]}));
+  EXPECT_EQ(ids(scores->board({.board = "recorded", .daily = 20000})), (std::vector{added[6], added[5]}));
+  EXPECT_TRUE(scores->board({.board = "witnessed", .daily = 19999}).empty());
+}
+
+TEST_P(StoreTest, FirstDailyTriesAddedAtOnceRankOnlyOne) {
+  auto one = open();
+  auto two = open();
+  auto player = *one->add_player("Pelto", "t");
+  constexpr int tries = 8;
+  std::vector<std::int64_t> added(tries);
+  std::atomic<int> ready = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < tries; ++t) {
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready < tries) std::this_thread::yield();
+      auto& server = t % 2 ? *two : *one;
+      added[t] = server.add_run(a_run(player, "try" + std::to_string(t), 100 + t, "witnessed", 20000), 5).id;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  int ranked = 0;
+  for (auto id : added) ranked += one->run(id)->ranked;
+  EXPECT_EQ(ranked, 1);
+  EXPECT_EQ(one->board({.board = "witnessed", .daily = 20000}).size(), 1u);
+  EXPECT_EQ(one->unranked({.board = "witnessed", .daily = 20000}).size(), std::size_t{tries - 1});
+}
+
+TEST_P(StoreTest, RecordingComesBackByteForByte) {
+  auto scores = open();
+  auto player = *scores->add_player("Pelto", "t");
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+  std::string large(1 << 20, '\0');
+  std::mt19937 random(1);
+  for (char& c : large) c = static_cast<char>(random());
+  const std::vector<std::string> recordings = {
+      std::string("\0", 1),
+      std::string("gulpquest\0recording\n\xff\xfe\x80", 23),
+      every_byte,
+      "\\x00'\"",
+      large,
+      std::string(1000, '\0'),
+      std::string(),
+  };
+  for (std::size_t i = 0; i < recordings.size(); ++i) {
+    auto run = a_run(player, "b" + std::to_string(i), 1);
+    run.recording = recordings[i];
+    auto id = scores->add_run(run, 1).id;
+    auto back = scores->recording(id);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == recordings[i]) << "recording " << i << ": " << back->size() << " bytes back of "
+                                        << recordings[i].size();
+  }
+  EXPECT_FALSE(scores->recording(123456));
+  EXPECT_FALSE(scores->run(123456));
+}
+
+TEST_P(StoreTest, ReopeningKeepsEverythingAndMigratesOnce) {
+  // Servers starting at once on the store: what the first of them could not open.
+  auto start_servers_at_once = [&] {
+    std::mutex mutex;
+    std::string refused;
+    std::vector<std::thread> starts;
+    for (int i = 0; i < 4; ++i) {
+      starts.emplace_back([&] {
+        try {
+          open();
+        } catch (const std::runtime_error& error) {
+          std::lock_guard lock(mutex);
+          refused = error.what();
+        }
+      });
+    }
+    for (auto& start : starts) start.join();
+    return refused;
+  };
+  EXPECT_EQ(start_servers_at_once(), "") << "on a new store";
+  std::int64_t id;
+  {
+    auto scores = open();
+    auto player = *scores->add_player("Pelto", "t");
+    auto run = a_run(player, "kept", 777, "witnessed", 20100);
+    run.note = "the stream broke for 4 s";
+    run.recording = std::string("kept\0bytes", 10);
+    id = scores->add_run(run, 4242).id;
+  }
+  EXPECT_EQ(start_servers_at_once(), "") << "on a store in use";
+  auto scores = open();
+  auto run = scores->run(id);
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->name, "Pelto");
+  EXPECT_EQ(run->score, 777);
+  EXPECT_EQ(run->submitted, 4242);
+  EXPECT_EQ(run->daily, 20100);
+  EXPECT_EQ(run->note, "the stream broke for 4 s");
+  EXPECT_EQ(*scores->recording(id), std::string("kept\0bytes", 10));
+  EXPECT_EQ(scores->player_by_token("t")->name, "Pelto");
+  EXPECT_FALSE(scores->add_player("PELTO", "u"));
+  EXPECT_EQ(scores->add_run(a_run(scores->player_by_token("t")->id, "kept", 1), 1).id, id);
+  EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"),
+            (std::vector<std::string>{"1", "2"}));
+}
+
+// A server killed at any moment, here in the middle of a burst of runs, has
+// lost none that it acknowledged, and left no run without its recording.
+TEST_P(StoreTest, EveryAcknowledgedRunOutlivesAKill) {
+  constexpr std::size_t wanted = 40;
+  int acknowledged[2];
+  ASSERT_EQ(pipe(acknowledged), 0);
+  pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    // The child only adds runs until it is killed: it never returns into the test program.
+    close(acknowledged[0]);
+    try {
+      auto scores = store::open(database_->url());
+      auto player = *scores->add_player("Pelto", "t");
+      for (int i = 0;; ++i) {
+        auto run = a_run(player, "k" + std::to_string(i), i);
+        run.recording.append(std::string(i * 100, '\xff'));
+        auto id = scores->add_run(run, i).id;
+        if (write(acknowledged[1], &id, sizeof id) != sizeof id) _exit(1);
+      }
+    } catch (...) {
+      _exit(1);
+    }
+  }
+  close(acknowledged[1]);
+  std::vector<std::int64_t> acknowledged_ids;
+  std::int64_t id;
+  while (acknowledged_ids.size() < wanted && read(acknowledged[0], &id, sizeof id) == sizeof id) {
+    acknowledged_ids.push_back(id);
+  }
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  close(acknowledged[0]);
+  ASSERT_EQ(acknowledged_ids.size(), wanted) << "the server died before it was killed";
+
+  auto scores = open();
+  for (auto acknowledged_id : acknowledged_ids) EXPECT_TRUE(scores->run(acknowledged_id)) << acknowledged_id;
+  auto board = scores->board({.board = "recorded", .limit = store::max_limit});
+  EXPECT_GE(board.size(), wanted);
+  for (const auto& run : board) {
+    auto recording = scores->recording(run.id);
+    ASSERT_TRUE(recording) << run.id;
+    EXPECT_EQ(recording->size(), ("recording of k" + std::to_string(run.score)).size() + run.score * 100);
+  }
+}
+
+TEST_P(StoreTest, AStoreOfTheFirstVersionMigrates) {
+  database_->exec(read_file(std::string(GULPQUEST_STORE_FIXTURES) + "/store_v1." + GetParam() + ".sql"));
+  auto scores = open();
+  EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"),
+            (std::vector<std::string>{"1", "2"}));
+  auto board = scores->board({.board = "recorded"});
+  ASSERT_EQ(board.size(), 3u);
+  EXPECT_EQ(board[0].name, "Ada");
+  EXPECT_EQ(board[0].score, 340);
+  EXPECT_EQ(board[0].game_seconds, 200.25);
+  EXPECT_EQ(board[0].ended, "quit");
+  EXPECT_EQ(board[1].submitted, 1767225601000);
+  EXPECT_EQ(board[2].submitted, 1767225603000);
+  for (const auto& run : board) {
+    EXPECT_TRUE(run.ranked);
+    EXPECT_EQ(run.daily, std::nullopt);
+    EXPECT_EQ(run.note, "");
+  }
+  for (std::size_t i = 0; i < board.size(); ++i) EXPECT_EQ(scores->rank(board[i]), std::int64_t(i + 1));
+  EXPECT_EQ(*scores->recording(board[1].id), std::string("gulpquest\n\0\xff", 12));
+  auto pelto = scores->player_by_token("token-pelto");
+  ASSERT_TRUE(pelto);
+  EXPECT_FALSE(scores->add_player("ada", "x"));
+  // What the new version adds works on the old data.
+  auto added = scores->add_run(a_run(pelto->id, "new", 50, "witnessed", 20200), 1767225604000);
+  EXPECT_EQ(added.outcome, Added::added);
+  EXPECT_EQ(scores->add_run(a_run(pelto->id, "aa02", 1), 1).id, board[0].id);
+  EXPECT_EQ(ids(scores->board({.board = "witnessed", .daily = 20200})), std::vector{added.id});
+  auto later = scores->add_run(a_run(pelto->id, "tie", 120), 1767225602500).id;
+  EXPECT_EQ(scores->rank(*scores->run(later)), 3);  // after the first 120, before the second
+  EXPECT_EQ(scores->rank(board[2]), 4);
+}
+
+TEST_P(StoreTest, AStoreFromANewerServerIsLeftAlone) {
+  open();
+  database_->exec("INSERT INTO schema_version (version, applied) VALUES (3, 0)");
+  try {
+    open();
+    FAIL() << "opened a store of schema version 3";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("newer"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"),
+            (std::vector<std::string>{"1", "2", "3"}));
+}
+
+class PostgresqlStoreTest : public testing::Test {
+ protected:
+  void SetUp() override { make_postgres_database(database_); }
+  std::unique_ptr<Database> database_;
+};
+
+// A read replica refuses writes: a session that may only read stands in for one.
+TEST_F(PostgresqlStoreTest, AReadOnlyDatabaseServesTheBoardAndRefusesWrites) {
+  std::string read_only = database_->url() + "&options=-c%20default_transaction_read_only%3Don";
+  try {
+    store::open(read_only);
+    FAIL() << "opened a read-only database that holds no store";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("no store yet"), std::string::npos) << error.what();
+  }
+  auto primary = store::open(database_->url());
+  auto player = *primary->add_player("Pelto", "t");
+  auto id = primary->add_run(a_run(player, "seen", 300), 10).id;
+
+  auto replica = store::open(read_only);
+  auto board = replica->board({.board = "recorded"});
+  ASSERT_EQ(ids(board), std::vector{id});
+  EXPECT_EQ(replica->rank(board[0]), 1);
+  EXPECT_EQ(*replica->recording(id), "recording of seen");
+  EXPECT_EQ(replica->player_by_token("t")->id, player);
+  EXPECT_THROW(replica->add_run(a_run(player, "refused", 1), 11), std::runtime_error);
+  EXPECT_THROW(replica->add_player("Ada", "u"), std::runtime_error);
+  // The failed writes left the replica's connections fit for reading.
+  EXPECT_EQ(replica->board({.board = "recorded"}).size(), 1u);
+}
+
+// PostgreSQL restarted, or failed over, under a running server: the pooled
+// connections it closed are made again, and no call fails for them.
+TEST_F(PostgresqlStoreTest, ConnectionsPostgresqlClosedAreMadeAgain) {
+  auto scores = store::open(database_->url());
+  auto player = *scores->add_player("Pelto", "t");
+  scores->add_run(a_run(player, "before", 300), 10);
+  // Fill the pool with several connections, all then idle.
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 6; ++i) readers.emplace_back([&] { scores->board({.board = "recorded"}); });
+  for (auto& reader : readers) reader.join();
+  const std::string close_all =
+      "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
+      " WHERE datname = current_database() AND pid <> pg_backend_pid()";
+  ASSERT_NE(database_->column(close_all), std::vector<std::string>{"0"});
+
+  EXPECT_EQ(scores->board({.board = "recorded"}).size(), 1u);
+  database_->column(close_all);
+  EXPECT_EQ(scores->add_run(a_run(player, "after", 400), 20).outcome, Added::added);
+  database_->column(close_all);
+  EXPECT_TRUE(scores->add_player("Ada", "u"));
+  database_->column(close_all);
+  EXPECT_EQ(scores->player_by_token("u")->name, "Ada");
+  EXPECT_EQ(scores->board({.board = "recorded"}).size(), 2u);
+}
+
+TEST(StoreOpen, RefusesWhatItCannotUseSayingWhy) {
+  char pattern[] = "/tmp/gq-store.XXXXXX";
+  std::string dir = mkdtemp(pattern);
+  std::ofstream(dir + "/not-a-store") << std::string(4096, 'x');
+  struct Case {
+    std::string url, told;
+  };
+  for (const auto& [url, told] : std::vector<Case>{
+           {"", "is no store"},
+           {"mysql://root:secret@host/db", "is no store"},
+           {"sqlite:", "names no file"},
+           {"sqlite:" + dir + "/no/such/folder/scores.db", "cannot open"},
+           {"sqlite:" + dir + "/not-a-store", "not a database"},
+           {"postgresql://gq:secret@/gulpquest?host=" + dir + "/no-socket-here", "cannot connect"},
+       }) {
+    try {
+      store::open(url);
+      ADD_FAILURE() << "opened " << url;
+    } catch (const std::runtime_error& error) {
+      std::string message = error.what();
+      EXPECT_NE(message.find(told), std::string::npos) << url << ": " << message;
+      EXPECT_EQ(message.find("secret"), std::string::npos) << url << ": " << message;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

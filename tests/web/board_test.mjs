@@ -1,0 +1,320 @@
+// The page and the scoreboard server in Debian's Chromium, over the real
+// gulpquest-server on 127.0.0.1 with an SQLite file of its own: a game
+// played and submitted shows its rank (a token the board does not know
+// asks a name again) and is on /scores, whose "Watch" replays it on the
+// page; a game played for the board is ranked witnessed,
+// one whose page clock runs at half speed is not, and one whose connection
+// is cut for 3 s in the middle and comes back still is. The cut is the
+// browser's offline mode, which turns away the page's reconnects, with the
+// socket open at that moment closed from the page's side. A page a static
+// host serves shows none of it.
+//
+// Usage: node board_test.mjs SERVER PAGE_DIR
+//   SERVER    gulpquest-server
+//   PAGE_DIR  the page with the tests' look at the screen (build/web-probe)
+import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import {mkdtempSync, rmSync} from 'node:fs';
+import {createServer} from 'node:net';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import test from 'node:test';
+
+import {boardQuestion, launch, open, rowText, serve, waitForRow} from './page.mjs';
+
+const [serverBinary, folder] = process.argv.slice(2);
+if (!serverBinary || !folder) {
+  console.error('usage: node board_test.mjs SERVER PAGE_DIR');
+  process.exit(2);
+}
+
+const sleep = milliseconds => new Promise(resolve => setTimeout(resolve, milliseconds));
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const port = probe.address().port;
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+// The server on a free loopback port, its board in a temporary folder;
+// stop() ends it (SIGTERM, then SIGKILL after 10 s) and removes the folder.
+async function startServer() {
+  const scratch = mkdtempSync(join(tmpdir(), 'gulpquest-board-'));
+  const port = await freePort();
+  const child = spawn(serverBinary, ['--listen', `127.0.0.1:${port}`, '--db', `sqlite:${join(scratch, 'board.db')}`,
+    '--web', folder, '--workers', '2'], {stdio: ['ignore', 'pipe', 'pipe']});
+  let output = '';
+  child.stdout.on('data', data => output += data);
+  child.stderr.on('data', data => output += data);
+  const exited = new Promise(resolve => child.on('exit', resolve));
+  const url = `http://127.0.0.1:${port}/`;
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
+      await exited;
+      clearTimeout(timer);
+    }
+    rmSync(scratch, {recursive: true, force: true});
+  };
+  for (let waited = 0; ; waited += 100) {
+    if (child.exitCode !== null) {
+      await stop();
+      throw new Error(`the server ended with ${child.exitCode}:\n${output}`);
+    }
+    try {
+      if ((await fetch(url.slice(0, -1) + boardQuestion)).ok) break;
+    } catch {
+      // Not listening yet.
+    }
+    if (waited > 20000) {
+      await stop();
+      throw new Error(`the server never answered:\n${output}`);
+    }
+    await sleep(100);
+  }
+  return {url, stop, output: () => output};
+}
+
+async function board(url, name) {
+  const response = await fetch(`${url}api/v1/scores?board=${name}`);
+  assert.equal(response.status, 200);
+  return (await response.json()).runs;
+}
+
+const statusText = page => page.$eval('#board-status', status => status.textContent);
+
+async function waitForStatus(page, pattern, timeout = 30000) {
+  try {
+    await page.waitForFunction(source => new RegExp(source).test(document.getElementById('board-status').textContent),
+        {timeout}, pattern.source);
+  } catch {
+    throw new Error(`the board's line never matched ${pattern}; it shows ${JSON.stringify(await statusText(page))}`);
+  }
+  return statusText(page);
+}
+
+async function waitForReplayLine(page, pattern, timeout = 15000) {
+  try {
+    await page.waitForFunction(source => {
+      const line = document.getElementById('replay');
+      return line !== null && new RegExp(source).test(line.textContent);
+    }, {timeout}, pattern.source);
+  } catch {
+    const shown = await page.evaluate(() => [location.href, document.getElementById('replay')?.textContent,
+      document.getElementById('notice')?.textContent]);
+    throw new Error(`the replay line never matched ${pattern}; the page shows ${JSON.stringify(shown)}`);
+  }
+}
+
+const endedShown = page => page.$eval('#ended', ended => !ended.hidden);
+
+// Plays from the title for about `seconds`, stepping round, then ends the
+// game: Escape and Y, or N where a catch asks to go back for more. `during`
+// runs once, half way.
+async function playAndEnd(page, seconds, during = null) {
+  await waitForRow(page, 12, text => text.startsWith('Press any key to begin.'), 'the title');
+  await page.keyboard.press('Space');
+  await waitForRow(page, 25, text => text.includes('(Press any key to begin)'), 'the level\'s message');
+  await page.keyboard.press('Enter');
+  const moves = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
+  const steps = Math.round(seconds * 4);
+  for (let step = 0; step < steps + 60; ++step) {
+    if (await endedShown(page)) return;
+    if (step === Math.round(steps / 2) && during) await during();
+    if ((await rowText(page, 8)).includes('Go back for more? (Y/N)')) {
+      await page.keyboard.press('KeyN');
+    } else if ((await rowText(page, 25)).includes('Are you sure? (Y/N)')) {
+      await page.keyboard.press('KeyY');
+    } else if ((await rowText(page, 25)).includes('Press any key')) {
+      await page.keyboard.press('Enter');
+    } else {
+      await page.keyboard.press(step < steps ? moves[step % 4] : 'Escape');
+    }
+    await sleep(250);
+  }
+  const rows = [];
+  for (let row = 1; row <= 25; ++row) rows.push(await rowText(page, row));
+  assert.fail(`the game never ended; the screen shows\n${rows.join('\n')}`);
+}
+
+async function giveName(page, name) {
+  await page.waitForSelector('#name-form:not([hidden])', {timeout: 5000});
+  await page.$eval('#player-name', input => input.value = '');
+  await page.type('#player-name', name);
+  await page.click('#name-ok');
+}
+
+// Every WebSocket the page opens, for the test to close one.
+function keepSockets() {
+  const Real = WebSocket;
+  window.testSockets = [];
+  window.WebSocket = class extends Real {
+    constructor(...args) {
+      super(...args);
+      window.testSockets.push(this);
+    }
+  };
+}
+
+// The page's clock at half speed from before its first script.
+function halfSpeedClock() {
+  const now = performance.now.bind(performance);
+  performance.now = () => now() / 2;
+  const date = Date.now;
+  const start = date();
+  Date.now = () => start + (date() - start) / 2;
+}
+
+// "Play for the board", and the reload that starts the game.
+async function playForBoard(page, name = null) {
+  await page.waitForSelector('#play-for-board:not([hidden])', {timeout: 5000});
+  const reloaded = page.waitForNavigation({waitUntil: 'load'});
+  await page.click('#play-for-board');
+  if (name) await giveName(page, name);
+  await reloaded;
+  await page.waitForFunction(() => Module.page.counts.presents > 0);
+  await waitForStatus(page, /^Playing for the board as /, 5000);
+}
+
+// The answers these tests ask for: a name taken, a token the board does
+// not know.
+const unexpected = problems => problems.filter(problem => !/HTTP 40[19]: |status of 40[19] /.test(problem));
+
+test('the page and the scoreboard server', async t => {
+  const server = await startServer();
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    await server.stop();
+  });
+  const problems = [];
+
+  await t.test('a page a static host serves shows nothing of the board', async () => {
+    const host = await serve(folder);
+    try {
+      const page = await browser.newPage();
+      const asked = page.waitForResponse(response => response.url().endsWith(boardQuestion));
+      await page.goto(host.url, {waitUntil: 'load'});
+      assert.equal((await asked).status(), 404);
+      await page.waitForFunction(() => Module.page.counts.presents > 0);
+      assert.equal(await page.$eval('#board', panel => panel.hidden), true);
+      assert.equal(await page.$eval('#play-for-board', button => button.hidden), true);
+      await page.close();
+    } finally {
+      host.close();
+    }
+  });
+
+  await t.test('a game played and submitted shows its rank, and /scores then lists it', async () => {
+    const context = await browser.createBrowserContext();
+    const opened = await open(context, server.url);
+    const page = opened.page;
+    await page.waitForSelector('#board:not([hidden])', {timeout: 5000});
+    assert.equal(await page.$eval('#submit-score', button => button.hidden), true, '"Submit score" in play');
+    await playAndEnd(page, 2);
+    await page.waitForSelector('#submit-score:not([hidden])', {timeout: 5000});
+    // A token kept from a board made anew since: the board refuses it,
+    // and the page asks a name.
+    await page.evaluate(() => localStorage.setItem('gulpquest-player', JSON.stringify({name: 'Gone', token: '00'})));
+    await page.click('#submit-score');
+    await page.waitForSelector('#name-form:not([hidden])', {timeout: 5000});
+    assert.match(await page.$eval('#name-problem', problem => problem.textContent), /does not know Gone/);
+    await giveName(page, 'Submitter');
+    const verdict = await waitForStatus(page, /^Ranked #\d+ on the recorded board with \d+ points?\.$/);
+    assert.equal(await page.$eval('#submit-score', button => button.hidden), true, 'a second submit offered');
+    const runs = await board(server.url, 'recorded');
+    const run = runs.find(run => run.name === 'Submitter');
+    assert.ok(run, `not on the board: ${JSON.stringify(runs)}`);
+    assert.match(verdict, new RegExp(`^Ranked #${runs.indexOf(run) + 1} .* with ${run.score} point`));
+    problems.push(...opened.problems.splice(0));
+    await page.goto(`${server.url}scores`, {waitUntil: 'load'});
+    assert.match(await page.$eval('body', body => body.textContent), /Submitter/);
+    opened.problems.splice(0);  // the server's page, not this one
+
+    // "Watch" on the board replays the run on the page.
+    await page.evaluate(() => {
+      for (const link of document.querySelectorAll('a')) {
+        if (link.textContent.trim() === 'Watch') return link.click();
+      }
+      throw new Error('no "Watch" on the board');
+    });
+    await waitForReplayLine(page, /^Replay of run \d+ by Submitter: /);
+    assert.equal(new URL(page.url()).search, '', 'the address still asks to watch');
+    // Its last screen stays until a key.
+    await waitForReplayLine(page, /Press a key\.$/, 30000);
+    await page.keyboard.press('Space');
+    await page.waitForSelector('#ended:not([hidden])', {timeout: 5000});
+    assert.match(await page.$eval('#ended', ended => ended.textContent), /The replay has ended/);
+    problems.push(...opened.problems);
+    await context.close();
+  });
+
+  // One browser profile for the games played for the board: the name is
+  // asked once.
+  const context = await browser.createBrowserContext();
+
+  await t.test('a game played for the board is ranked witnessed; a name taken asks for another', async () => {
+    const opened = await open(context, server.url);
+    const page = opened.page;
+    await page.waitForSelector('#play-for-board:not([hidden])', {timeout: 5000});
+    const reloaded = page.waitForNavigation({waitUntil: 'load'});
+    await page.click('#play-for-board');
+    await giveName(page, 'SUBMITTER');
+    await page.waitForSelector('#name-problem:not([hidden])', {timeout: 5000});
+    assert.match(await page.$eval('#name-problem', problem => problem.textContent), /taken/);
+    await giveName(page, 'Witness');
+    await reloaded;
+    await page.waitForFunction(() => Module.page.counts.presents > 0);
+    await playAndEnd(page, 4);
+    await waitForStatus(page, /^Ranked #\d+ on the witnessed board with \d+ points?\.$/);
+    assert.equal(await page.$eval('#submit-score', button => button.hidden), true,
+        '"Submit score" after a witnessed game');
+    const runs = await board(server.url, 'witnessed');
+    assert.ok(runs.some(run => run.name === 'Witness'), `not on the witnessed board: ${JSON.stringify(runs)}`);
+    problems.push(...opened.problems);
+    await page.close();
+  });
+
+  await t.test('a game whose page clock runs at half speed goes on the recorded board, with the reason', async () => {
+    const opened = await open(context, server.url, undefined, halfSpeedClock);
+    const page = opened.page;
+    await playForBoard(page);
+    await playAndEnd(page, 5);
+    const verdict = await waitForStatus(page, /^(Ranked #\d+ )?[Oo]n the recorded board .*\. Not witnessed: .+\.$/);
+    assert.doesNotMatch(verdict, /witnessed board/);
+    problems.push(...opened.problems);
+    await page.close();
+  });
+
+  await t.test('a connection cut for 3 s in the middle of a game and restored is still ranked witnessed', async () => {
+    const opened = await open(context, server.url, undefined, keepSockets);
+    const page = opened.page;
+    await playForBoard(page);
+    let during = '';
+    await playAndEnd(page, 8, async () => {
+      await page.setOfflineMode(true);
+      await page.evaluate(() => window.testSockets.at(-1).close());
+      await sleep(3000);
+      during = await statusText(page);
+      await page.setOfflineMode(false);
+    });
+    assert.match(during, /connection dropped/);
+    await waitForStatus(page, /^Ranked #\d+ on the witnessed board with \d+ points?\.$/);
+    assert.ok(await page.evaluate(() => window.testSockets.length) > 1, 'the page never connected again');
+    // The reconnects that the cut turned away.
+    problems.push(...opened.problems.filter(problem => !/WebSocket connection to .* failed/.test(problem)));
+    await page.close();
+  });
+
+  await context.close();
+
+  await t.test('the pages log no error', () => {
+    assert.deepEqual(unexpected(problems), []);
+  });
+});
