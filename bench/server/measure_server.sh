@@ -42,7 +42,7 @@ echo "$(ls "$work/recordings" | wc -l) recordings of one-minute games in $work/r
 # And five-minute games, for the proving cost of longer play.
 mkdir -p "$work/long"
 for maker in $(seq 0 $((makers - 1))); do
-  "$build/bench/gulpquest-make-recordings" "$work/long" 60 5 $((1 + maker * 100000)) >/dev/null 2>&1 &
+  "$build/bench/gulpquest-make-recordings" "$work/long" 300 5 $((1 + maker * 100000)) >/dev/null 2>&1 &
 done
 wait
 
@@ -67,7 +67,7 @@ for engine in sqlite postgresql; do
   cost=$("$load" proving-cost --db "$(database $engine cost)" --recordings "$work/recordings" --count 2000 \
     --concurrency "$cores")
   echo "$cost"
-  "$load" proving-cost --db "$(database $engine cost_long)" --recordings "$work/long" --count 600 \
+  "$load" proving-cost --db "$(database $engine cost_long)" --recordings "$work/long" --count 3000 \
     --concurrency "$cores" | sed 's/^proving cost:/proving cost, five-minute games:/'
   rate=$(awk '/proving rate:/ { printf "%.0f", $3 * 0.8 }' <<<"$cost")
   most=$(( $(ls "$work/recordings" | wc -l) / seconds ))

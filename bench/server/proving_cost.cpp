@@ -1,8 +1,10 @@
 // Proving cost: the same recordings replayed by the bare
 // gulpquest-replay-screen, C processes at once, and proven through the API
-// by a server with C provers and C clients, one after the other in one run.
+// by a server with C provers and 2C clients, one after the other in one run:
+// their wall times, and the CPU each spent.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <boost/asio/co_spawn.hpp>
@@ -13,15 +15,28 @@
 #include "bench/server/load_client.h"
 #include "bench/server/load_modes.h"
 #include "bench/server/recordings.h"
+#include "bench/server/server_watch.h"
 
 extern char** environ;
 
 namespace load_modes {
 namespace {
 
-// Wall seconds for every recording replayed, `at_once` at a time; the
-// failures counted.
-double replay_bare(const std::vector<recordings::Recording>& all, int at_once, int& failures) {
+struct Spent {
+  double wall = 0;
+  double cpu = 0;  // user and system seconds of every process that proved
+};
+
+double cpu_of_reaped_children() {
+  rusage used{};
+  getrusage(RUSAGE_CHILDREN, &used);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(used.ru_utime) + seconds(used.ru_stime);
+}
+
+// Every recording replayed, `at_once` at a time; the failures counted.
+Spent replay_bare(const std::vector<recordings::Recording>& all, int at_once, int& failures) {
+  const double cpu_before = cpu_of_reaped_children();
   const double start = now_seconds();
   std::size_t next = 0;
   int running = 0;
@@ -46,15 +61,16 @@ double replay_bare(const std::vector<recordings::Recording>& all, int at_once, i
     --running;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
   }
-  return seconds_since(start);
+  return Spent{seconds_since(start), cpu_of_reaped_children() - cpu_before};
 }
 
-// Wall seconds for every recording proven through POST /api/v1/runs by a
-// server of `provers` provers; the answers other than 201 counted. Twice as
+// Every recording proven through POST /api/v1/runs by a server of
+// `provers` provers, the server's CPU with its provers'; the answers other
+// than 201 counted. Twice as
 // many clients as provers keep each prover's next recording queued while
 // an answer travels, as many players would, within the server's queue.
-double prove_through_api(const Settings& settings, const std::vector<recordings::Recording>& all, int provers,
-                         int& failures) {
+Spent prove_through_api(const Settings& settings, const std::vector<recordings::Recording>& all, int provers,
+                        int& failures) {
   const int clients = 2 * provers;
   auto server = start_server(settings, provers);
   const std::string token = register_players(server->port(), 1).front();
@@ -73,8 +89,9 @@ double prove_through_api(const Settings& settings, const std::vector<recordings:
   for (int c = 0; c < clients; ++c) boost::asio::co_spawn(io, client(), boost::asio::detached);
   io.run_for(std::chrono::seconds(600));
   const double wall = seconds_since(start);
+  const double cpu = server_watch::family_cpu_seconds(server->pid());
   server->stop();
-  return wall;
+  return Spent{wall, cpu};
 }
 
 }  // namespace
@@ -89,11 +106,17 @@ int proving_cost(const Settings& settings) {
   int api_failures = 0;
   std::vector<double> bare;
   std::vector<double> api;
+  std::vector<double> bare_cpu;
+  std::vector<double> api_cpu;
   for (int round = 0; round < rounds; ++round) {
-    bare.push_back(replay_bare(all, settings.concurrency, bare_failures));
+    const Spent replayed = replay_bare(all, settings.concurrency, bare_failures);
+    bare.push_back(replayed.wall);
+    bare_cpu.push_back(replayed.cpu);
     Settings fresh = settings;
     if (round > 0) fresh.db = another_db(settings.db, round);
-    api.push_back(prove_through_api(fresh, all, settings.concurrency, api_failures));
+    const Spent proven = prove_through_api(fresh, all, settings.concurrency, api_failures);
+    api.push_back(proven.wall);
+    api_cpu.push_back(proven.cpu);
   }
   const auto list = [](const std::vector<double>& walls) {
     std::string text;
@@ -108,6 +131,10 @@ int proving_cost(const Settings& settings) {
   std::printf("  through the API (%s): %.2f s (%s; %d not 201)\n", engine(settings.db), api_wall, list(api).c_str(),
               api_failures);
   std::printf("  ratio API / bare: %.2f (aim at most 1.5)\n", api_wall / bare_wall);
+  const double bare_spent = percentile(bare_cpu, 0.5);
+  const double api_spent = percentile(api_cpu, 0.5);
+  std::printf("  CPU, bare / the server and its provers: %.2f s / %.2f s (%.2f)\n", bare_spent, api_spent,
+              api_spent / bare_spent);
   std::printf("  proving rate: %.1f recordings/s\n", settings.count / api_wall);
   return bare_failures + api_failures == 0 ? 0 : 1;
 }

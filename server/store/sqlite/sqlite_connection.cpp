@@ -1,6 +1,7 @@
 #include "server/store/sqlite/sqlite_connection.h"
 
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -13,6 +14,14 @@ constexpr int busy_wait_ms = 10000;
 
 [[noreturn]] void throw_error(sqlite3* db, const std::string& what) {
   throw std::runtime_error("sqlite store: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+// SQLite counts every allocation under one lock shared by all connections;
+// with a prover thread per connection keeping runs, that lock is where they
+// queue. The board never reads those counts. It can be turned off only
+// before SQLite starts, so it is done once, before the first connection.
+void skip_memory_counts() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 }  // namespace
 
@@ -87,6 +96,7 @@ std::optional<std::int64_t> Cursor::maybe_integer(int column) const {
 }
 
 Connection::Connection(const std::string& path) : path_(path) {
+  skip_memory_counts();
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
