@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "screen/glyphs.h"
-#include "screen/picture.h"
 
 namespace cells {
 
@@ -44,7 +43,7 @@ void paint(int row, int column, Cell cell) {
   old = cell;
   screen.changed = true;
   const auto& rows_of_glyph = glyphs[cell.code];
-  constexpr int size = picture::glyph_size;
+  constexpr int size = glyph_size;
   for (int line = 0; line < size; ++line) {
     std::uint8_t* out = &screen.picture[((row - 1) * size + line) * width + (column - 1) * size];
     for (int bit = 0; bit < size; ++bit) out[bit] = (rows_of_glyph[line] & (0x80 >> bit)) ? cell.color : 0;
@@ -54,7 +53,7 @@ void paint(int row, int column, Cell cell) {
 void scroll_up() {
   screen.changed = true;
   std::copy(screen.grid.begin() + columns, screen.grid.end(), screen.grid.begin());
-  std::copy(screen.picture.begin() + width * picture::glyph_size, screen.picture.end(), screen.picture.begin());
+  std::copy(screen.picture.begin() + width * glyph_size, screen.picture.end(), screen.picture.begin());
   for (int column = 1; column <= columns; ++column) paint(rows, column, blank);
 }
 

@@ -11,8 +11,11 @@ namespace cells {
 
 constexpr int columns = 40;
 constexpr int rows = 25;
-constexpr int width = 320;
-constexpr int height = 200;
+// Every cell is one glyph of 8 x 8 pixels (picture.h names it for the
+// front ends and the tools).
+constexpr int glyph_size = 8;
+constexpr int width = columns * glyph_size;
+constexpr int height = rows * glyph_size;
 
 using Picture = std::array<std::uint8_t, width * height>;
 

@@ -13,8 +13,7 @@
 namespace picture {
 
 // Every cell is one glyph of 8 x 8 pixels.
-constexpr int glyph_size = 8;
-static_assert(cells::width == cells::columns * glyph_size && cells::height == cells::rows * glyph_size);
+using cells::glyph_size;
 
 // A palette index as red, green, blue and an opaque alpha.
 std::array<std::uint8_t, 4> rgba(std::uint8_t index);

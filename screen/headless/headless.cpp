@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "screen/command_line.h"
-#include "screen/headless/headless_recording.h"
 #include "screen/keys.h"
 #include "screen/picture.h"
 #include "screen/recording/session.h"
