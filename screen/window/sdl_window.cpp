@@ -1,5 +1,6 @@
 #include "screen/window/sdl_window.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "screen/cells.h"
@@ -17,6 +18,20 @@ namespace {
 SDL_Window* the_window = nullptr;
 SDL_Renderer* the_renderer = nullptr;
 std::string title = "Gulpquest";
+
+// Xlib ends the program with exit() when it meets an X error or loses its
+// display, from whichever call met it. At close that can be the answer to a
+// wake-up SDL sent the window from the game's thread a moment before the
+// window went (the X server may take the two connections' requests in
+// either order). exit() would then destroy the locks the game's thread
+// still waits on, and hang. The game's own way out goes first instead: the
+// recording kept, the last words said, the status it meant.
+int meant_status = 1;
+
+void end_as_meant() {
+  front_end::keep_recording();
+  front_end::leave(meant_status);
+}
 
 // A window's size in desktop coordinates: the largest whole multiple of
 // the picture that fits the desktop beside its panels. Full screen keeps it
@@ -89,6 +104,8 @@ bool open(bool windowed, std::string& why) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   if (open_form(windowed, why) || open_form(!windowed, why)) {
     SDL_StartTextInput();
+    static const bool ends_as_meant = std::atexit(end_as_meant) == 0;
+    (void)ends_as_meant;
     return true;
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -123,6 +140,7 @@ void close() {
 }
 
 void close_and_exit(int code) {
+  meant_status = code;
   close();
   front_end::leave(code);
 }
