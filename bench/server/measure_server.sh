@@ -3,7 +3,7 @@
 # builds the server, its prover and gulpquest-server-load, makes real recordings,
 # and runs every mode of the load tool against SQLite and against a throwaway
 # PostgreSQL in a temporary folder. Everything goes over loopback; each run is
-# bounded and stops itself. About five minutes on 15 cores.
+# bounded and stops itself. About six minutes on 15 cores.
 #   bash bench/server/measure_server.sh
 # PRESET (ci), GAMES (1000 witnessed games), SECONDS_OF_SUBMITS (10) and
 # CORES (all) change what is run.
@@ -15,6 +15,18 @@ games=${GAMES:-1000}
 seconds=${SECONDS_OF_SUBMITS:-10}
 cores=${CORES:-$(nproc)}
 build=$root/build/$preset
+# When the board outgrows one machine, PostgreSQL runs on a machine of its
+# own. Here it gets the last three cores, and the server with its provers
+# (and the bare replays it is held against) gets the rest, so both sides of
+# the proving cost have the same cores. With CORES, or fewer than 8 cores,
+# everything shares them all.
+load_cpus=0-$(($(nproc) - 1))
+db_cpus=$load_cpus
+if [[ -z ${CORES:-} ]] && (($(nproc) >= 8)); then
+  cores=$(($(nproc) - 3))
+  load_cpus=0-$((cores - 1))
+  db_cpus=$cores-$(($(nproc) - 1))
+fi
 
 cd "$root"
 [[ -f "$build/build.ninja" ]] || cmake --preset "$preset" >/dev/null
@@ -46,8 +58,11 @@ for maker in $(seq 0 $((makers - 1))); do
 done
 wait
 
-load=$build/bench/gulpquest-server-load
+load() { taskset -c "$load_cpus" "$build/bench/gulpquest-server-load" "$@"; }
 pg_url=$(bash "$root/tests/server/postgres.sh" start "$work/pg")
+# The postmaster and the processes it has started; later backends inherit.
+postmaster=$(head -n 1 "$work/pg/postmaster.pid")
+for pid in "$postmaster" $(pgrep -P "$postmaster"); do taskset -a -p -c "$db_cpus" "$pid" >/dev/null; done
 
 # A new, empty database for each run: a file, or a database in the cluster.
 database() {
@@ -63,19 +78,19 @@ database() {
 for engine in sqlite postgresql; do
   echo
   echo "== $engine"
-  "$load" at-rest --db "$(database $engine rest)" --seconds 10 --concurrency "$cores"
-  cost=$("$load" proving-cost --db "$(database $engine cost)" --recordings "$work/recordings" --count 2000 \
+  load at-rest --db "$(database $engine rest)" --seconds 10 --concurrency "$cores"
+  cost=$(load proving-cost --db "$(database $engine cost)" --recordings "$work/recordings" --count 2000 \
     --concurrency "$cores")
   echo "$cost"
-  "$load" proving-cost --db "$(database $engine cost_long)" --recordings "$work/long" --count 3000 \
+  load proving-cost --db "$(database $engine cost_long)" --recordings "$work/long" --count 3000 \
     --concurrency "$cores" | sed 's/^proving cost:/proving cost, five-minute games:/'
   rate=$(awk '/proving rate:/ { printf "%.0f", $3 * 0.8 }' <<<"$cost")
   most=$(( $(ls "$work/recordings" | wc -l) / seconds ))
   (( rate > most )) && rate=$most
-  "$load" submit-latency --db "$(database $engine latency)" --recordings "$work/recordings" --rate "$rate" \
+  load submit-latency --db "$(database $engine latency)" --recordings "$work/recordings" --rate "$rate" \
     --seconds "$seconds" --concurrency "$cores" || true
-  "$load" witnessed --db "$(database $engine witnessed)" --recordings "$work/recordings" --games "$games" \
+  load witnessed --db "$(database $engine witnessed)" --recordings "$work/recordings" --games "$games" \
     --ramp 30 --concurrency "$cores" || true
 done
 echo
-echo "measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores (the server on $load_cpus, PostgreSQL on $db_cpus): $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"

@@ -158,7 +158,9 @@ case_console() {
   [[ $out == "gulpquest $version" ]] || fail "--version wrote: $out" || return 1
   out=$(cd "$game_dir" && env -u DISPLAY wine gulpquest.exe --help 2>&1 </dev/null | tr -d '\r') ||
     fail "--help ended with status $?" || return 1
-  grep -q -- '--record FILE' <<<"$out" || fail "--help wrote: $out"
+  grep -q -- '--record FILE' <<<"$out" || fail "--help wrote: $out" || return 1
+  # A console is 80 columns wide: every line fits.
+  [[ -z $(awk 'length > 80' <<<"$out") ]] || fail "--help has lines over 80 columns: $(awk 'length > 80' <<<"$out")"
 }
 
 # A start-up failure is told in one line on the console and in a message
