@@ -81,15 +81,8 @@ RUN
 # Without a display: the window cannot open.
 no_display="env -u DISPLAY -u WAYLAND_DISPLAY"
 
-# Polls the pane (in 50 ms steps, up to 20 s) until a line holds the text.
-wait_for_text() {
-  local text=$1
-  for _ in $(seq 400); do
-    tmux_ capture-pane -p -t play | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "the pane never showed \"$text\""
-}
+# shellcheck source=tests/terminal/pane_text.sh
+source "$(dirname "${BASH_SOURCE[0]}")/pane_text.sh"
 
 # The pane's row (from 0) comes to be the grid's row `row` (from 1) holding
 # the text from the grid's first column: the grid is centred. (A paint

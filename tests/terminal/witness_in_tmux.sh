@@ -103,15 +103,8 @@ RUN
   tmux_ new-session -d -s play -x 80 -y 30 "bash $work/run.sh" || fail "tmux cannot start a session"
 }
 
-# Polls the pane (in 50 ms steps, up to 20 s) until a line holds the text.
-wait_for_text() {
-  local text=$1
-  for _ in $(seq 400); do
-    tmux_ capture-pane -p -t play | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "the pane never showed \"$text\""
-}
+# shellcheck source=tests/terminal/pane_text.sh
+source "$(dirname "${BASH_SOURCE[0]}")/pane_text.sh"
 
 # The pane's lines below the game's 25 rows, joined as one (the status
 # line wraps to the width): the status note.
