@@ -19,12 +19,6 @@ bool blank(cells::Cell cell) { return cell.code == 0 || cell.code == ' ' || cell
 
 }  // namespace
 
-std::array<std::uint8_t, 4> rgba(std::uint8_t index) {
-  const std::uint32_t colour = cells::palette[index];
-  return {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-          static_cast<std::uint8_t>(colour), 0xFF};
-}
-
 void to_rgba(const cells::Picture& indices, std::uint8_t* out) {
   for (const std::uint8_t index : indices) out = std::copy_n(rgba(index).begin(), 4, out);
 }

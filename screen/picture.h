@@ -15,8 +15,13 @@ namespace picture {
 // Every cell is one glyph of 8 x 8 pixels.
 using cells::glyph_size;
 
-// A palette index as red, green, blue and an opaque alpha.
-std::array<std::uint8_t, 4> rgba(std::uint8_t index);
+// A palette index as red, green, blue and an opaque alpha. Inline: the page
+// asks it for every pixel that changed.
+inline std::array<std::uint8_t, 4> rgba(std::uint8_t index) {
+  const std::uint32_t colour = cells::palette[index];
+  return {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+          static_cast<std::uint8_t>(colour), 0xFF};
+}
 
 // The picture as RGBA, four bytes a pixel, into `out`.
 void to_rgba(const cells::Picture& indices, std::uint8_t* out);

@@ -156,7 +156,7 @@ void paint(bool everything) {
   if (everything) erase();
   if (cells_fit()) {
     paint_grid();
-    paint_status();
+    if (everything) paint_status();  // otherwise it stands as set_status left it
   } else {
     paint_note();
   }

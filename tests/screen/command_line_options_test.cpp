@@ -19,6 +19,15 @@ struct CommandLine {
   std::string error;  // part of the message, or ""
 };
 
+// The program's command line: its name, then the words.
+command_line::Options parsed(const std::vector<std::string>& line) {
+  std::vector<std::string> words = {"gulpquest"};
+  words.insert(words.end(), line.begin(), line.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  return command_line::parse(static_cast<int>(argv.size()), argv.data());
+}
+
 void PrintTo(const CommandLine& line, std::ostream* out) {
   for (const std::string& word : line.words) *out << word << ' ';
 }
@@ -27,11 +36,7 @@ class RecordingOptions : public ::testing::TestWithParam<CommandLine> {};
 
 TEST_P(RecordingOptions, AreTakenOutOfTheGamesCommandLine) {
   const CommandLine& line = GetParam();
-  std::vector<std::string> words = {"gulpquest"};
-  words.insert(words.end(), line.words.begin(), line.words.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  const command_line::Options options = command_line::parse(static_cast<int>(argv.size()), argv.data());
+  const command_line::Options options = parsed(line.words);
   if (!line.error.empty()) {
     EXPECT_NE(options.error.find(line.error), std::string::npos) << options.error;
     return;
@@ -97,11 +102,7 @@ class DailyOption : public ::testing::TestWithParam<DailyLine> {};
 
 TEST_P(DailyOption, ReachesTheGameAsTheDayItPlays) {
   const DailyLine& line = GetParam();
-  std::vector<std::string> words = {"gulpquest"};
-  words.insert(words.end(), line.words.begin(), line.words.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  const command_line::Options options = command_line::parse(static_cast<int>(argv.size()), argv.data());
+  const command_line::Options options = parsed(line.words);
   if (!line.error.empty()) {
     EXPECT_NE(options.error.find(line.error), std::string::npos) << options.error;
     EXPECT_EQ(options.status, line.status);

@@ -52,15 +52,9 @@ tmux_() { tmux -S "$work/tmux" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP
 export LC_ALL=C.UTF-8 TERM=${TERM:-xterm}
+# shellcheck source=tests/terminal/pane_text.sh
+source "$(dirname "${BASH_SOURCE[0]}")/pane_text.sh"
 
-fail() {
-  echo "FAIL ($play): $*"
-  echo "--- the pane:"
-  tmux_ capture-pane -p -t play 2>/dev/null
-  echo "--- standard error:"
-  cat "$work/err" 2>/dev/null
-  exit 1
-}
 
 # The pane's shell records its line modes around the game, the game's
 # process id and its exit status, then stays so the pane can be read.
@@ -81,8 +75,6 @@ RUN
 # Without a display: the window cannot open.
 no_display="env -u DISPLAY -u WAYLAND_DISPLAY"
 
-# shellcheck source=tests/terminal/pane_text.sh
-source "$(dirname "${BASH_SOURCE[0]}")/pane_text.sh"
 
 # The pane's row (from 0) comes to be the grid's row `row` (from 1) holding
 # the text from the grid's first column: the grid is centred. (A paint

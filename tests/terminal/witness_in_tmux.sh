@@ -42,16 +42,13 @@ stop_children() {
 trap 'stop_children; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP
 export LC_ALL=C.UTF-8 TERM=${TERM:-xterm}
+# shellcheck source=tests/terminal/pane_text.sh
+source "$(dirname "${BASH_SOURCE[0]}")/pane_text.sh"
 
-fail() {
-  echo "FAIL ($play): $*"
-  echo "--- the pane:"
-  tmux_ capture-pane -p -t play 2>/dev/null
-  echo "--- standard error:"
-  cat "$work/err" 2>/dev/null
+# What a failure shows besides the pane and the game's standard error.
+more_to_show() {
   echo "--- the server:"
   cat "$work/server.out" "$work/server.err" 2>/dev/null
-  exit 1
 }
 
 # The server on a free loopback port, which goes to $port.
@@ -103,8 +100,6 @@ RUN
   tmux_ new-session -d -s play -x 80 -y 30 "bash $work/run.sh" || fail "tmux cannot start a session"
 }
 
-# shellcheck source=tests/terminal/pane_text.sh
-source "$(dirname "${BASH_SOURCE[0]}")/pane_text.sh"
 
 # The pane's lines below the game's 25 rows, joined as one (the status
 # line wraps to the width): the status note.
