@@ -56,6 +56,17 @@ std::string check(const std::string& path, bool replace) {
   return access(folder_of(path).c_str(), W_OK | X_OK) == 0 ? "" : system_error();
 }
 
+std::FILE* open_to_read(const std::string& path, std::string& why) {
+  const int file = open_plain(path, O_RDONLY, why);
+  if (file < 0) return nullptr;
+  std::FILE* stream = fdopen(file, "rb");
+  if (stream == nullptr) {
+    why = system_error();
+    close(file);
+  }
+  return stream;
+}
+
 std::string create(const std::string& path, bool replace) {
   std::string why;
   const int file = open_plain(path, O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL), why);

@@ -2,6 +2,7 @@
 // or one read whole for a replay.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace recording_file {
@@ -19,6 +20,10 @@ bool write(const std::string& lines);
 std::string write_error();
 // Asks the system to keep what is written through a power loss.
 void sync();
+
+// Opens a plain file to read, in binary, without waiting on anything else
+// (opening a FIFO would wait for its other end); null, and why not.
+std::FILE* open_to_read(const std::string& path, std::string& why);
 
 // Reads a whole file of at most `limit` bytes into `text`; "" or why not
 // (files_read.cpp, the same on every system).

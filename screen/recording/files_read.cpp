@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "screen/recording/files.h"
@@ -11,15 +10,10 @@
 namespace recording_file {
 
 std::string read(const std::string& path, std::size_t limit, std::string& text) {
-  // Asked before it is opened: opening a pipe or a device could wait for
-  // ever. A path that cannot be asked about is left for the opening to name.
-  std::error_code unknown;
-  const std::filesystem::file_status status = std::filesystem::status(path, unknown);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return "not a plain file";
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::strerror(errno);
-  text.clear();
   std::string why;
+  std::FILE* file = open_to_read(path, why);
+  if (file == nullptr) return why;
+  text.clear();
   char buffer[65536];
   for (;;) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -34,6 +35,20 @@ std::string folder_of(const std::string& path) {
 }
 
 }  // namespace
+
+std::FILE* open_to_read(const std::string& path, std::string& why) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    why = system_error();
+    return nullptr;
+  }
+  if (!plain_file(_fileno(file))) {
+    std::fclose(file);
+    why = "not a plain file";
+    return nullptr;
+  }
+  return file;
+}
 
 std::string check(const std::string& path, bool replace) {
   struct _stat64 status {};
