@@ -95,6 +95,21 @@ async function backToPlay(page, centre) {
   assert.fail(`the game never came back to play; row 25 shows ${JSON.stringify(await rowText(page, 25))}`);
 }
 
+// Esc asks the quit question. Pelto's own bomb or a monster may end his life
+// just before the tap lands, and the keys go with it: the level's prompt
+// then shows, and play is taken up again and Esc tapped again.
+async function askQuit(page, centre) {
+  for (let tries = 1; ; ++tries) {
+    await tap(page, '#touch-keys [data-key="Escape"]');
+    try {
+      return await waitForRow(page, 25, text => text.includes('Are you sure? (Y/N)'), 'the quit question');
+    } catch (error) {
+      if (tries === 5 || !(await rowText(page, 25)).includes('(Press any key to begin)')) throw error;
+      await backToPlay(page, centre);
+    }
+  }
+}
+
 // Waits for the replay's line to say something.
 async function replaySays(page, words, timeout = 5000) {
   try {
@@ -174,16 +189,14 @@ test('the page plays by touch alone on a phone', async t => {
         const from = await keyCount();
         await tap(page, '#touch-keys .bomb');
         assert.deepEqual(await keysSince(from), ['B']);
-        await tap(page, '#touch-keys [data-key="Escape"]');
-        await waitForRow(page, 25, text => text.includes('Are you sure? (Y/N)'), 'the quit question');
+        await askQuit(page, centre);
         await tap(page, '#touch-keys [data-key="N"]');
         await waitForRow(page, 25, text => !text.includes('Are you sure?'), 'the question answered');
       });
 
       await t.test('Esc and Y end the game, and "Play again" starts it again', async () => {
         await backToPlay(page, centre);
-        await tap(page, '#touch-keys [data-key="Escape"]');
-        await waitForRow(page, 25, text => text.includes('Are you sure? (Y/N)'), 'the quit question');
+        await askQuit(page, centre);
         await tap(page, '#touch-keys [data-key="Y"]');
         await page.waitForSelector('#ended:not([hidden])', {timeout: 15000});
         const line = await page.$eval('#ended', ended => {
