@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "screen/version.h"
 #include "server/app.h"
+#include "server/log.h"
 #include "server/options.h"
 #include "server/serve.h"
 #include "server/tokens.h"
@@ -36,12 +38,20 @@ void make_folder_for(const std::string& db) {
 }
 
 // Each witnessed game holds a socket for as long as it plays: the soft
-// limit on open files (often 1024) is raised to the hard one.
-void raise_open_files() {
+// limit on open files (often 1024) is raised to the hard one. Clients may
+// hold what is left once the store and the provers have theirs, so no
+// client can take the descriptors the server needs.
+int sockets_for_clients(int workers) {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 900;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  const long total = limit.rlim_cur == RLIM_INFINITY ? 1 << 20 : static_cast<long>(limit.rlim_cur);
+  const long kept = 64 + 8L * workers;  // the store's connections, the provers' pipes, the log
+  return static_cast<int>(std::max(16L, total - kept));
 }
 
 }  // namespace
@@ -63,7 +73,12 @@ int main(int argc, char** argv) {
   // A client that goes away mid-answer, or a prover that dies, is an error
   // to handle, not a signal that ends the server.
   signal(SIGPIPE, SIG_IGN);
-  raise_open_files();
+  const int sockets = sockets_for_clients(options.workers);
+  std::string why;
+  if (!server_log::open_access_log(options.access_log, why)) {
+    std::fprintf(stderr, "gulpquest-server: %s\n", why.c_str());
+    return 1;
+  }
   if (!tokens::start()) {
     std::fputs("gulpquest-server: libsodium could not start\n", stderr);
     return 1;
@@ -75,7 +90,7 @@ int main(int argc, char** argv) {
   }
   make_folder_for(options.db);
   try {
-    App app(options, store::open(options.db), prover);
+    App app(options, store::open(options.db), prover, sockets);
     return serve(app);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "gulpquest-server: %s\n", failure.what());

@@ -1,6 +1,4 @@
-#include "server/board/periods.h"
-
-#include <chrono>
+#include "server/periods.h"
 
 namespace periods {
 namespace {
@@ -8,11 +6,6 @@ namespace {
 constexpr std::int64_t day_ms = 86'400'000;
 
 }  // namespace
-
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 std::int64_t day_of(std::int64_t unix_ms) { return unix_ms / day_ms; }
 

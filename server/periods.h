@@ -7,7 +7,6 @@
 
 namespace periods {
 
-std::int64_t now_ms();
 // The first millisecond of the period that holds `now_ms`; nullopt for a
 // period that is none of "today", "week" and "all".
 std::optional<std::int64_t> since(const std::string& period, std::int64_t now_ms);
