@@ -78,4 +78,9 @@ asio::awaitable<nlohmann::json> Witness::receive() {
   co_return nlohmann::json::parse(beast::buffers_to_string(buffer.data()), nullptr, false);
 }
 
+void Witness::drop() {
+  beast::error_code ignored;
+  beast::get_lowest_layer(socket_).socket().close(ignored);
+}
+
 }  // namespace load_client

@@ -37,6 +37,7 @@ class Witness {
   boost::asio::awaitable<void> open(Endpoint server, boost::asio::ip::address from = {});
   boost::asio::awaitable<void> send(const nlohmann::json& message);
   boost::asio::awaitable<nlohmann::json> receive();
+  void drop();  // the connection goes at once, as a network's might
 
  private:
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
