@@ -24,7 +24,7 @@ echo "== tsan"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs" \
-  -R '^(PostgresqlStoreTest|StoreOpen|Engines/StoreTest|Engines/Api|Engines/ManyServers|Pace|Witnessed|Prover|Sandbox|AbruptClients)\.'
+  -R '^(PostgresqlStoreTest|StoreOpen|Engines/StoreTest|Engines/Api|Engines/ManyServers|Pace|Witnessed|Prover|Sandbox|AbruptClients|Target|WitnessMessages|ApiBodies)\.'
 
 echo "== fuzz"
 cmake --preset fuzz >/dev/null

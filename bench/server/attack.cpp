@@ -45,6 +45,10 @@ constexpr int idle_sockets = 10'000;
 constexpr int flood_sockets = 32;
 constexpr int slow_sockets = 1'000;
 constexpr int costly_at_once = 64;
+// The idle and slow sockets open over this many seconds: all at once, the
+// kernel's queue of connections not yet accepted overflows, and those
+// dropped try again only after seconds.
+constexpr double ramp = 2;
 
 address honest(int n) { return asio::ip::make_address_v4(0x7F000003u + static_cast<unsigned>(n % honest_addresses)); }
 
@@ -56,7 +60,7 @@ struct Honest {
 
 struct Attacked {
   std::map<std::string, int> outcomes;  // what the attacker met, counted
-  long sent = 0;                        // requests, messages or bytes sent
+  long sent = 0;                        // requests, upgrades, messages or header bytes sent
   int open = 0;                         // connections open now, and at most
   int most_open = 0;
   void opened() { most_open = std::max(most_open, ++open); }
@@ -178,7 +182,8 @@ asio::awaitable<void> costly(load_client::Endpoint server, std::string token, co
 
 // Idle: a witness socket that upgrades and then says nothing, again each
 // time the server closes it.
-asio::awaitable<void> idle(load_client::Endpoint server, Clock::time_point end, Attacked& tally) {
+asio::awaitable<void> idle(load_client::Endpoint server, double start, Clock::time_point end, Attacked& tally) {
+  co_await pause(start);
   while (Clock::now() < end) {
     try {
       tcp::socket socket = co_await attacker_socket(server);
@@ -247,7 +252,8 @@ asio::awaitable<void> flood(load_client::Endpoint server, std::string token, Clo
 }
 
 // Slow: a request's header a byte every 3 s, again each time it is cut.
-asio::awaitable<void> slow(load_client::Endpoint server, Clock::time_point end, Attacked& tally) {
+asio::awaitable<void> slow(load_client::Endpoint server, double start, Clock::time_point end, Attacked& tally) {
+  co_await pause(start);
   const std::string header = "POST /api/v1/runs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n";
   while (Clock::now() < end) {
     try {
@@ -320,11 +326,11 @@ int one_round(const Settings& settings, const std::string& attack, int round, co
   if (attack == "costly") {
     for (int i = 0; i < costly_at_once; ++i) spawn(costly(endpoint, attacker_tokens[0], longest, end, attacked));
   } else if (attack == "idle") {
-    for (int i = 0; i < idle_sockets; ++i) spawn(idle(endpoint, end, attacked));
+    for (int i = 0; i < idle_sockets; ++i) spawn(idle(endpoint, ramp * i / idle_sockets, end, attacked));
   } else if (attack == "flood") {
     for (const std::string& token : attacker_tokens) spawn(flood(endpoint, token, end, attacked));
   } else if (attack == "slow") {
-    for (int i = 0; i < slow_sockets; ++i) spawn(slow(endpoint, end, attacked));
+    for (int i = 0; i < slow_sockets; ++i) spawn(slow(endpoint, ramp * i / slow_sockets, end, attacked));
   }
   std::thread attacking([&] { attacks.run_until(end + std::chrono::seconds(1)); });
   asio::io_context io;
@@ -341,7 +347,9 @@ int one_round(const Settings& settings, const std::string& attack, int round, co
   std::printf("attack %s, %.0f s (127.0.0.2 attacks; honest clients on 127.0.0.3-%d)\n", attack.c_str(),
               settings.seconds, 2 + honest_addresses);
   if (attack != "none") {
-    std::printf("  attacker: %ld sent, at most %d connections open;", attacked.sent, attacked.most_open);
+    std::printf("  attacker: %ld sent", attacked.sent);
+    if (attacked.most_open > 0) std::printf(", at most %d connections open at once", attacked.most_open);
+    std::printf(";");
     print_counts(attacked.outcomes);
     std::printf("\n");
   }

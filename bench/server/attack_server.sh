@@ -30,8 +30,8 @@ for maker in 0 1 2 3; do
 done
 "$build/bench/gulpquest-make-recordings" "$work/long" 5 5 7000000 >/dev/null 2>&1 &
 wait
-# The tool raises its own open-file limit (and so the server's) to hold the
-# idle sockets: as root past the hard limit, with prlimit's own call.
+# The tool raises its own open-file limit (and so the server's, which it
+# starts) to hold the idle sockets: past the hard limit when run as root.
 "$build/bench/gulpquest-server-load" attack --db "sqlite:$work/attack.sqlite" --recordings "$work/games" \
   --costly "$work/long" --seconds "$seconds" --rate "$rate" ${1:+--attack "$1"}
 echo "measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
