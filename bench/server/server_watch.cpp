@@ -76,6 +76,15 @@ double family_cpu_seconds(pid_t root) {
   return total;
 }
 
+double own_cpu_seconds(pid_t pid) {
+  static const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  const std::vector<std::string> fields = stat_fields(pid);
+  if (fields.size() < 13) return 0;
+  return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+}
+
+long peak_rss_kib(pid_t pid) { return status_number(proc(pid) + "/status", "VmHWM:"); }
+
 long context_switches(pid_t pid) {
   long total = 0;
   std::error_code error;
@@ -86,9 +95,11 @@ long context_switches(pid_t pid) {
   return total;
 }
 
-void raise_open_files() {
+void raise_open_files(long at_least) {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlimit wanted{static_cast<rlim_t>(at_least), static_cast<rlim_t>(at_least)};
+  if (limit.rlim_max < wanted.rlim_max && setrlimit(RLIMIT_NOFILE, &wanted) == 0) return;
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
 }

@@ -29,10 +29,10 @@
 #include "server/verifier/sandbox.h"
 #include "server/verifier/verdict.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define GULPQUEST_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define GULPQUEST_SANITIZED 1
 #endif
 #endif

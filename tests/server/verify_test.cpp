@@ -117,7 +117,7 @@ TEST(Prover, OneThatMisbehavesIsEndedAndProvesNothing) {
 }
 
 TEST(Sandbox, AProverOpensNoFileAndNoSocket) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' own reports need files and threads: their provers run without the filter";
 #endif
   const pid_t child = fork();
