@@ -1,9 +1,9 @@
 #include "server/store/postgresql/postgresql_schema.h"
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "server/clock.h"
 #include "server/store/schema_version.h"
 
 namespace store::postgresql {
@@ -52,11 +52,6 @@ constexpr const char* take_migration_lock = "SELECT pg_advisory_xact_lock(713556
 
 const Statement record_version{"record_version", "INSERT INTO schema_version (version, applied) VALUES ($1, $2)"};
 
-std::int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 void apply(Connection& connection) {
   connection.exec(take_migration_lock);
   connection.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied BIGINT NOT NULL)");
@@ -67,7 +62,7 @@ void apply(Connection& connection) {
   }
   for (; version < schema_version; ++version) {
     for (const char* statement : migrations[version]) connection.exec(statement);
-    connection.run(record_version, Params().add(std::int64_t{version + 1}).add(now_ms()));
+    connection.run(record_version, Params().add(std::int64_t{version + 1}).add(server_clock::now_ms()));
   }
 }
 
@@ -91,14 +86,9 @@ void migrate(Connection& connection) {
     check_read_only(connection);
     return;
   }
-  connection.exec("BEGIN");
-  try {
-    apply(connection);
-    connection.exec("COMMIT");
-  } catch (...) {
-    connection.roll_back();
-    throw;
-  }
+  Transaction transaction(connection);
+  apply(connection);
+  transaction.commit();
 }
 
 }  // namespace store::postgresql

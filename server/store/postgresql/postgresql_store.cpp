@@ -1,9 +1,9 @@
 #include "server/store/postgresql/postgresql_store.h"
 
 #include <algorithm>
-#include <chrono>
 #include <type_traits>
 
+#include "server/clock.h"
 #include "server/store/pool.h"
 #include "server/store/postgresql/postgresql_connection.h"
 #include "server/store/postgresql/postgresql_schema.h"
@@ -69,11 +69,6 @@ Run read_run(const Result& rows, int row) {
              rows.integer(row, 8), rows.maybe_integer(row, 9), rows.boolean(row, 10), rows.text(row, 11)};
 }
 
-std::int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 class PostgresqlStore final : public Store {
  public:
   explicit PostgresqlStore(const std::string& url)
@@ -85,7 +80,8 @@ class PostgresqlStore final : public Store {
 
   std::optional<std::int64_t> add_player(const std::string& name, const std::string& token_hash) override {
     return transaction([&](Connection& connection) -> std::optional<std::int64_t> {
-      auto added = connection.run(add_player_row, Params().add(name).add(name_key(name)).add(token_hash).add(now_ms()));
+      auto added = connection.run(add_player_row,
+                                  Params().add(name).add(name_key(name)).add(token_hash).add(server_clock::now_ms()));
       if (added.rows() == 0) return std::nullopt;
       return added.integer(0, 0);
     });
@@ -152,15 +148,10 @@ class PostgresqlStore final : public Store {
   template <class Work>
   std::invoke_result_t<Work&, Connection&> transaction(Work&& work) {
     return with_connection([&](Connection& connection) {
-      connection.run(begin_statement);
-      try {
-        auto result = work(connection);
-        connection.run(commit_statement);
-        return result;
-      } catch (...) {
-        connection.roll_back();
-        throw;
-      }
+      Transaction transaction(connection);
+      auto result = work(connection);
+      transaction.commit();
+      return result;
     });
   }
 

@@ -1,10 +1,10 @@
 #include "server/store/sqlite/sqlite_schema.h"
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "server/clock.h"
 #include "server/store/schema_version.h"
 
 namespace store::sqlite {
@@ -48,11 +48,6 @@ const std::vector<std::vector<const char*>> migrations = {
     },
 };
 
-std::int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 void apply(Connection& connection) {
   connection.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied INTEGER NOT NULL)");
   int version = 0;
@@ -69,7 +64,7 @@ void apply(Connection& connection) {
     for (const char* statement : migrations[version]) connection.exec(statement);
     connection.query("INSERT INTO schema_version (version, applied) VALUES (?, ?)")
         .bind(std::int64_t{version + 1})
-        .bind(now_ms())
+        .bind(server_clock::now_ms())
         .run();
   }
 }
@@ -77,18 +72,9 @@ void apply(Connection& connection) {
 }  // namespace
 
 void migrate(Connection& connection) {
-  connection.exec("BEGIN IMMEDIATE");
-  try {
-    apply(connection);
-    connection.exec("COMMIT");
-  } catch (...) {
-    try {
-      connection.exec("ROLLBACK");
-    } catch (const std::runtime_error&) {
-      // Already rolled back by SQLite itself; the first error is the one to tell.
-    }
-    throw;
-  }
+  Transaction transaction(connection);
+  apply(connection);
+  transaction.commit();
 }
 
 }  // namespace store::sqlite

@@ -1,13 +1,13 @@
 #include "server/store/sqlite/sqlite_store.h"
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
+#include "server/clock.h"
 #include "server/store/pool.h"
 #include "server/store/sqlite/sqlite_connection.h"
 #include "server/store/sqlite/sqlite_schema.h"
@@ -43,11 +43,6 @@ Run read_run(const Cursor& row) {
              row.real(6),    row.text(7), row.integer(8), row.maybe_integer(9), row.integer(10) != 0, row.text(11)};
 }
 
-std::int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(const std::string& path)
@@ -59,13 +54,17 @@ class SqliteStore final : public Store {
 
   std::optional<std::int64_t> add_player(const std::string& name, const std::string& token_hash) override {
     auto connection = pool_.borrow();
-    auto added = connection->query(
-        "INSERT INTO players (name, name_key, token_hash, created) VALUES (?, ?, ?, ?)"
-        " ON CONFLICT (name_key) DO NOTHING RETURNING id");
-    added.bind(name).bind(name_key(name)).bind(token_hash).bind(now_ms());
-    if (!added.next()) return std::nullopt;
-    std::int64_t id = added.integer(0);
-    added.run();
+    Transaction transaction(*connection);
+    std::optional<std::int64_t> id;
+    {
+      auto added = connection->query(
+          "INSERT INTO players (name, name_key, token_hash, created) VALUES (?, ?, ?, ?)"
+          " ON CONFLICT (name_key) DO NOTHING RETURNING id");
+      added.bind(name).bind(name_key(name)).bind(token_hash).bind(server_clock::now_ms());
+      if (added.next()) id = added.integer(0);
+      added.run();
+    }
+    transaction.commit();
     return id;
   }
 
@@ -154,7 +153,7 @@ class SqliteStore final : public Store {
   void write_together(const std::vector<Pending*>& batch) {
     auto connection = pool_.borrow();
     try {
-      connection->exec("BEGIN IMMEDIATE");
+      Transaction transaction(*connection);
       for (Pending* pending : batch) {
         connection->exec("SAVEPOINT run");
         try {
@@ -165,14 +164,9 @@ class SqliteStore final : public Store {
         }
         connection->exec("RELEASE run");
       }
-      connection->exec("COMMIT");
+      transaction.commit();
     } catch (...) {
       for (Pending* pending : batch) pending->error = std::current_exception();
-      try {
-        connection->exec("ROLLBACK");
-      } catch (const std::runtime_error&) {
-        // SQLite rolled it back itself; the first error is the one to tell.
-      }
     }
   }
 
