@@ -121,27 +121,28 @@ store::Store& filled_store() {
 
 // A run a given share of the way down the board's scores (0: the best).
 store::Run run_at(double fraction) {
-  auto best = filled_store().board({.board = "recorded", .limit = 1}).front();
+  auto best = filled_store().board({.board = store::Board::recorded, .limit = 1}).front();
   best.score = static_cast<std::int64_t>(best.score * (1 - fraction));
   return best;
 }
 
 void BM_board_all_time(benchmark::State& state) {
   auto& scores = filled_store();
-  for (auto _ : state) benchmark::DoNotOptimize(scores.board({.board = "recorded"}));
+  for (auto _ : state) benchmark::DoNotOptimize(scores.board({.board = store::Board::recorded}));
 }
 BENCHMARK(BM_board_all_time);
 
 void BM_board_last_day(benchmark::State& state) {
   auto& scores = filled_store();
   std::int64_t since = (first_day + 29) * day_ms;
-  for (auto _ : state) benchmark::DoNotOptimize(scores.board({.board = "recorded", .since = since}));
+  for (auto _ : state) benchmark::DoNotOptimize(scores.board({.board = store::Board::recorded, .since = since}));
 }
 BENCHMARK(BM_board_last_day);
 
 void BM_board_daily(benchmark::State& state) {
   auto& scores = filled_store();
-  for (auto _ : state) benchmark::DoNotOptimize(scores.board({.board = "recorded", .daily = first_day + 15}));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(scores.board({.board = store::Board::recorded, .daily = first_day + 15}));
 }
 BENCHMARK(BM_board_daily);
 
@@ -160,8 +161,9 @@ void BM_add_run(benchmark::State& state) {
   static int added = 0;
   for (auto _ : state) {
     std::string hash = "bench" + std::to_string(++added);
-    scores.add_run({1, "recorded", hash, std::string(20000, 'r'), 5000, 3, 40, 99.5, "caught", std::nullopt, ""},
-                   added);
+    scores.add_run(
+        {1, store::Board::recorded, hash, std::string(20000, 'r'), 5000, 3, 40, 99.5, "caught", std::nullopt, ""},
+        added);
   }
 }
 BENCHMARK(BM_add_run)->UseRealTime();

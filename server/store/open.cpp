@@ -3,6 +3,7 @@
 #include "server/store/postgresql/postgresql_store.h"
 #include "server/store/sqlite/sqlite_store.h"
 #include "server/store/store.h"
+#include "server/store/stored_board.h"
 
 namespace store {
 
@@ -12,6 +13,19 @@ std::string name_key(const std::string& name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return key;
+}
+
+std::string_view to_text(Board board) { return board == Board::witnessed ? "witnessed" : "recorded"; }
+
+std::optional<Board> board_from_text(std::string_view text) {
+  if (text == "recorded") return Board::recorded;
+  if (text == "witnessed") return Board::witnessed;
+  return std::nullopt;
+}
+
+Board stored_board(const std::string& text) {
+  if (auto board = board_from_text(text)) return *board;
+  throw std::runtime_error("store: a run on an unknown board \"" + text + "\"");
 }
 
 std::unique_ptr<Store> open(const std::string& url) {

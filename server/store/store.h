@@ -9,9 +9,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace store {
+
+// The two boards: runs proven from a recording alone, and runs whose play the
+// server watched live.
+enum class Board { recorded, witnessed };
+// "recorded" or "witnessed": the text the database keeps and the API shows.
+std::string_view to_text(Board board);
+// nullopt for any other text.
+std::optional<Board> board_from_text(std::string_view text);
 
 struct Player {
   std::int64_t id;
@@ -20,7 +29,7 @@ struct Player {
 
 struct NewRun {
   std::int64_t player_id;
-  std::string board;      // "recorded" or "witnessed"
+  Board board;
   std::string hash;       // hex BLAKE2b of the recording: unique over all runs
   std::string recording;  // the bytes, kept byte for byte
   std::int64_t score, level, food_eaten;
@@ -33,7 +42,7 @@ struct NewRun {
 struct Run {
   std::int64_t id;
   std::string name;
-  std::string board;
+  Board board;
   std::int64_t score, level, food_eaten;
   double game_seconds;
   std::string ended;
@@ -50,7 +59,7 @@ struct AddResult {
 };
 
 struct Query {
-  std::string board;
+  Board board = Board::recorded;
   std::int64_t since = 0;                            // submitted at or after (ms)
   std::optional<std::int64_t> daily = std::nullopt;  // only daily runs of that day
   int limit = 100;                                   // at most max_limit; none below 1

@@ -30,6 +30,7 @@
 namespace {
 
 using store::Added;
+using store::Board;
 using store::NewRun;
 using store::Query;
 
@@ -141,7 +142,7 @@ class StoreTest : public testing::TestWithParam<std::string> {
 INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
-NewRun a_run(std::int64_t player, const std::string& hash, std::int64_t score, const std::string& board = "recorded",
+NewRun a_run(std::int64_t player, const std::string& hash, std::int64_t score, Board board = Board::recorded,
              std::optional<std::int64_t> daily = std::nullopt) {
   return NewRun{player, board, hash, "recording of " + hash, score, 3, 42, 123.25, "caught", daily, ""};
 }
@@ -173,6 +174,16 @@ TEST_P(StoreTest, NamesAreTakenIgnoringAsciiCase) {
   }
 }
 
+TEST(StoreBoard, TextComesBackAsItsBoardAndNoOtherTextDoes) {
+  for (Board board : {Board::recorded, Board::witnessed})
+    EXPECT_EQ(store::board_from_text(store::to_text(board)), board);
+  EXPECT_EQ(store::to_text(Board::recorded), "recorded");
+  EXPECT_EQ(store::to_text(Board::witnessed), "witnessed");
+  for (std::string_view other : {"", "Recorded", "witnessed ", "daily", "no such board"}) {
+    EXPECT_EQ(store::board_from_text(other), std::nullopt) << other;
+  }
+}
+
 TEST_P(StoreTest, TokenFindsItsPlayerAndNoOther) {
   auto scores = open();
   auto pelto = scores->add_player("Pelto", "hash-of-pelto");
@@ -197,7 +208,7 @@ TEST_P(StoreTest, NameMadeOfSqlStaysText) {
     ASSERT_TRUE(scores->add_run(a_run(*id, "h" + std::to_string(i), 10), 1000).outcome == Added::added);
   }
   std::set<std::string> shown;
-  for (const auto& run : scores->board({.board = "recorded"})) shown.insert(run.name);
+  for (const auto& run : scores->board({.board = Board::recorded})) shown.insert(run.name);
   EXPECT_EQ(shown, std::set<std::string>(names.begin(), names.end()));
   EXPECT_EQ(scores->player_by_token("token0")->name, names[0]);
 }
@@ -208,7 +219,7 @@ TEST_P(StoreTest, SameHashAgainGivesTheFirstRun) {
   auto ada = *scores->add_player("Ada", "t2");
   auto first = scores->add_run(a_run(pelto, "cafe", 500), 1000);
   ASSERT_EQ(first.outcome, Added::added);
-  auto again = scores->add_run(a_run(ada, "cafe", 900, "witnessed"), 2000);
+  auto again = scores->add_run(a_run(ada, "cafe", 900, Board::witnessed), 2000);
   EXPECT_EQ(again.outcome, Added::duplicate);
   EXPECT_EQ(again.id, first.id);
   auto kept = scores->run(first.id);
@@ -216,8 +227,8 @@ TEST_P(StoreTest, SameHashAgainGivesTheFirstRun) {
   EXPECT_EQ(kept->name, "Pelto");
   EXPECT_EQ(kept->score, 500);
   EXPECT_EQ(kept->submitted, 1000);
-  EXPECT_EQ(scores->board({.board = "recorded"}).size(), 1u);
-  EXPECT_TRUE(scores->board({.board = "witnessed"}).empty());
+  EXPECT_EQ(scores->board({.board = Board::recorded}).size(), 1u);
+  EXPECT_TRUE(scores->board({.board = Board::witnessed}).empty());
 }
 
 // Two servers on one database, each with several threads, sent the same
@@ -250,9 +261,9 @@ TEST_P(StoreTest, TwoServersAddingTheSameRunsAtOnceRankEachOnce) {
     EXPECT_EQ(added, 1) << "run " << i;
     EXPECT_EQ(ids_seen.size(), 1u) << "run " << i;
   }
-  auto board = one->board({.board = "recorded"});
+  auto board = one->board({.board = Board::recorded});
   ASSERT_EQ(board.size(), std::size_t{runs});
-  EXPECT_EQ(ids(two->board({.board = "recorded"})), ids(board));
+  EXPECT_EQ(ids(two->board({.board = Board::recorded})), ids(board));
   for (std::size_t i = 0; i < board.size(); ++i) {
     EXPECT_EQ(one->rank(board[i]), std::int64_t(i + 1));
     EXPECT_EQ(two->rank(board[i]), std::int64_t(i + 1));
@@ -263,13 +274,14 @@ TEST_P(StoreTest, BoardIsBestFirstThenEarlierSubmittedThenFirstAdded) {
   auto scores = open();
   auto player = *scores->add_player("Pelto", "t");
   struct Entry {
-    std::string hash, board;
+    std::string hash;
+    Board board;
     std::int64_t score, submitted;
   };
   const std::vector<Entry> entries = {
-      {"a", "recorded", 300, 5000},   {"b", "recorded", 900, 9000}, {"c", "recorded", 300, 4000},
-      {"d", "witnessed", 5000, 1000}, {"e", "recorded", 300, 4000}, {"f", "recorded", 0, 1000},
-      {"g", "recorded", 900, 9500},
+      {"a", Board::recorded, 300, 5000},   {"b", Board::recorded, 900, 9000}, {"c", Board::recorded, 300, 4000},
+      {"d", Board::witnessed, 5000, 1000}, {"e", Board::recorded, 300, 4000}, {"f", Board::recorded, 0, 1000},
+      {"g", Board::recorded, 900, 9500},
   };
   std::map<std::string, std::int64_t> id;
   for (const auto& e : entries) id[e.hash] = scores->add_run(a_run(player, e.hash, e.score, e.board), e.submitted).id;
@@ -279,22 +291,22 @@ TEST_P(StoreTest, BoardIsBestFirstThenEarlierSubmittedThenFirstAdded) {
     std::vector<std::string> expected;
   };
   for (const auto& [query, expected] : std::vector<Case>{
-           {{.board = "recorded"}, {"b", "g", "c", "e", "a", "f"}},
-           {{.board = "recorded", .limit = 3}, {"b", "g", "c"}},
-           {{.board = "recorded", .since = 5000}, {"b", "g", "a"}},
-           {{.board = "recorded", .since = 9001}, {"g"}},
-           {{.board = "recorded", .limit = 0}, {"b"}},  // at least one
-           {{.board = "witnessed"}, {"d"}},
-           {{.board = "witnessed", .since = 1001}, {}},
-           {{.board = "no such board"}, {}},
+           {{.board = Board::recorded}, {"b", "g", "c", "e", "a", "f"}},
+           {{.board = Board::recorded, .limit = 3}, {"b", "g", "c"}},
+           {{.board = Board::recorded, .since = 5000}, {"b", "g", "a"}},
+           {{.board = Board::recorded, .since = 9001}, {"g"}},
+           {{.board = Board::recorded, .limit = 0}, {"b"}},  // at least one
+           {{.board = Board::witnessed}, {"d"}},
+           {{.board = Board::witnessed, .since = 1001}, {}},
        }) {
     std::vector<std::int64_t> want;
     for (const auto& hash : expected) want.push_back(id[hash]);
-    EXPECT_EQ(ids(scores->board(query)), want) << query.board << " since " << query.since << " limit " << query.limit;
+    EXPECT_EQ(ids(scores->board(query)), want)
+        << store::to_text(query.board) << " since " << query.since << " limit " << query.limit;
   }
-  auto best = scores->board({.board = "recorded", .limit = 1}).at(0);
+  auto best = scores->board({.board = Board::recorded, .limit = 1}).at(0);
   EXPECT_EQ(best.name, "Pelto");
-  EXPECT_EQ(best.board, "recorded");
+  EXPECT_EQ(best.board, Board::recorded);
   EXPECT_EQ(best.score, 900);
   EXPECT_EQ(best.level, 3);
   EXPECT_EQ(best.food_eaten, 42);
@@ -313,14 +325,16 @@ TEST_P(StoreTest, RankIsThePlaceOnItsBoardAllTime) {
   std::mt19937 random(7);
   for (int i = 0; i < 60; ++i) {
     // Few distinct scores and times, so that ties are the rule.
-    auto run = a_run(i % 2 ? pelto : ada, "r" + std::to_string(i), random() % 5 * 100, i % 3 ? "recorded" : "witnessed",
-                     i % 4 ? std::optional<std::int64_t>(20000) : std::nullopt);
+    auto run =
+        a_run(i % 2 ? pelto : ada, "r" + std::to_string(i), random() % 5 * 100,
+              i % 3 ? Board::recorded : Board::witnessed, i % 4 ? std::optional<std::int64_t>(20000) : std::nullopt);
     scores->add_run(run, 1000 + random() % 4);
   }
-  for (const std::string board : {"recorded", "witnessed"}) {
+  for (const Board board : {Board::recorded, Board::witnessed}) {
     auto ranked = scores->board({.board = board, .limit = store::max_limit});
     ASSERT_FALSE(ranked.empty());
-    for (std::size_t i = 0; i < ranked.size(); ++i) EXPECT_EQ(scores->rank(ranked[i]), std::int64_t(i + 1)) << board;
+    for (std::size_t i = 0; i < ranked.size(); ++i)
+      EXPECT_EQ(scores->rank(ranked[i]), std::int64_t(i + 1)) << store::to_text(board);
     // An unranked try stands where its score would put it, and moves no one.
     for (const auto& later : scores->unranked({.board = board, .limit = store::max_limit})) {
       auto place = scores->rank(later);
@@ -336,18 +350,20 @@ TEST_P(StoreTest, OnlyAPlayersFirstWitnessedDailyRunOfADayIsRanked) {
   auto ada = *scores->add_player("Ada", "t2");
   struct Case {
     std::int64_t player;
-    std::string board;
+    Board board;
     std::optional<std::int64_t> daily;
     bool ranked;
   };
   const std::vector<Case> cases = {
-      {pelto, "witnessed", 20000, true},                                          // the first of the day
-      {pelto, "witnessed", 20000, false},                                         // a later try that day
-      {pelto, "witnessed", 20000, false},       {ada, "witnessed", 20000, true},  // another player, the same day
-      {pelto, "witnessed", 20001, true},                                          // the next day
-      {pelto, "recorded", 20000, true},                                           // the recorded board ranks every try
-      {pelto, "recorded", 20000, true},         {pelto, "witnessed", std::nullopt, true},  // not a daily game
-      {pelto, "witnessed", std::nullopt, true},
+      {pelto, Board::witnessed, 20000, true},   // the first of the day
+      {pelto, Board::witnessed, 20000, false},  // a later try that day
+      {pelto, Board::witnessed, 20000, false},
+      {ada, Board::witnessed, 20000, true},    // another player, the same day
+      {pelto, Board::witnessed, 20001, true},  // the next day
+      {pelto, Board::recorded, 20000, true},   // the recorded board ranks every try
+      {pelto, Board::recorded, 20000, true},
+      {pelto, Board::witnessed, std::nullopt, true},  // not a daily game
+      {pelto, Board::witnessed, std::nullopt, true},
   };
   std::vector<std::int64_t> added;
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -361,10 +377,10 @@ TEST_P(StoreTest, OnlyAPlayersFirstWitnessedDailyRunOfADayIsRanked) {
     added.push_back(result.id);
   }
   // The day's witnessed table, and its later tries listed apart.
-  EXPECT_EQ(ids(scores->board({.board = "witnessed", .daily = 20000})), (std::vector{added[3], added[0]}));
-  EXPECT_EQ(ids(scores->unranked({.board = "witnessed", .daily = 20000})), (std::vector{added[2], added[1]}));
-  EXPECT_EQ(ids(scores->board({.board = "recorded", .daily = 20000})), (std::vector{added[6], added[5]}));
-  EXPECT_TRUE(scores->board({.board = "witnessed", .daily = 19999}).empty());
+  EXPECT_EQ(ids(scores->board({.board = Board::witnessed, .daily = 20000})), (std::vector{added[3], added[0]}));
+  EXPECT_EQ(ids(scores->unranked({.board = Board::witnessed, .daily = 20000})), (std::vector{added[2], added[1]}));
+  EXPECT_EQ(ids(scores->board({.board = Board::recorded, .daily = 20000})), (std::vector{added[6], added[5]}));
+  EXPECT_TRUE(scores->board({.board = Board::witnessed, .daily = 19999}).empty());
 }
 
 TEST_P(StoreTest, FirstDailyTriesAddedAtOnceRankOnlyOne) {
@@ -380,15 +396,15 @@ TEST_P(StoreTest, FirstDailyTriesAddedAtOnceRankOnlyOne) {
       ++ready;
       while (ready < tries) std::this_thread::yield();
       auto& server = t % 2 ? *two : *one;
-      added[t] = server.add_run(a_run(player, "try" + std::to_string(t), 100 + t, "witnessed", 20000), 5).id;
+      added[t] = server.add_run(a_run(player, "try" + std::to_string(t), 100 + t, Board::witnessed, 20000), 5).id;
     });
   }
   for (auto& thread : threads) thread.join();
   int ranked = 0;
   for (auto id : added) ranked += one->run(id)->ranked;
   EXPECT_EQ(ranked, 1);
-  EXPECT_EQ(one->board({.board = "witnessed", .daily = 20000}).size(), 1u);
-  EXPECT_EQ(one->unranked({.board = "witnessed", .daily = 20000}).size(), std::size_t{tries - 1});
+  EXPECT_EQ(one->board({.board = Board::witnessed, .daily = 20000}).size(), 1u);
+  EXPECT_EQ(one->unranked({.board = Board::witnessed, .daily = 20000}).size(), std::size_t{tries - 1});
 }
 
 TEST_P(StoreTest, RecordingComesBackByteForByte) {
@@ -445,7 +461,7 @@ TEST_P(StoreTest, ReopeningKeepsEverythingAndMigratesOnce) {
   {
     auto scores = open();
     auto player = *scores->add_player("Pelto", "t");
-    auto run = a_run(player, "kept", 777, "witnessed", 20100);
+    auto run = a_run(player, "kept", 777, Board::witnessed, 20100);
     run.note = "the stream broke for 4 s";
     run.recording = std::string("kept\0bytes", 10);
     id = scores->add_run(run, 4242).id;
@@ -504,7 +520,7 @@ TEST_P(StoreTest, EveryAcknowledgedRunOutlivesAKill) {
 
   auto scores = open();
   for (auto acknowledged_id : acknowledged_ids) EXPECT_TRUE(scores->run(acknowledged_id)) << acknowledged_id;
-  auto board = scores->board({.board = "recorded", .limit = store::max_limit});
+  auto board = scores->board({.board = Board::recorded, .limit = store::max_limit});
   EXPECT_GE(board.size(), wanted);
   for (const auto& run : board) {
     auto recording = scores->recording(run.id);
@@ -518,7 +534,7 @@ TEST_P(StoreTest, AStoreOfTheFirstVersionMigrates) {
   auto scores = open();
   EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"),
             (std::vector<std::string>{"1", "2"}));
-  auto board = scores->board({.board = "recorded"});
+  auto board = scores->board({.board = Board::recorded});
   ASSERT_EQ(board.size(), 3u);
   EXPECT_EQ(board[0].name, "Ada");
   EXPECT_EQ(board[0].score, 340);
@@ -537,10 +553,10 @@ TEST_P(StoreTest, AStoreOfTheFirstVersionMigrates) {
   ASSERT_TRUE(pelto);
   EXPECT_FALSE(scores->add_player("ada", "x"));
   // What the new version adds works on the old data.
-  auto added = scores->add_run(a_run(pelto->id, "new", 50, "witnessed", 20200), 1767225604000);
+  auto added = scores->add_run(a_run(pelto->id, "new", 50, Board::witnessed, 20200), 1767225604000);
   EXPECT_EQ(added.outcome, Added::added);
   EXPECT_EQ(scores->add_run(a_run(pelto->id, "aa02", 1), 1).id, board[0].id);
-  EXPECT_EQ(ids(scores->board({.board = "witnessed", .daily = 20200})), std::vector{added.id});
+  EXPECT_EQ(ids(scores->board({.board = Board::witnessed, .daily = 20200})), std::vector{added.id});
   auto later = scores->add_run(a_run(pelto->id, "tie", 120), 1767225602500).id;
   EXPECT_EQ(scores->rank(*scores->run(later)), 3);  // after the first 120, before the second
   EXPECT_EQ(scores->rank(board[2]), 4);
@@ -579,7 +595,7 @@ TEST_F(PostgresqlStoreTest, AReadOnlyDatabaseServesTheBoardAndRefusesWrites) {
   auto id = primary->add_run(a_run(player, "seen", 300), 10).id;
 
   auto replica = store::open(read_only);
-  auto board = replica->board({.board = "recorded"});
+  auto board = replica->board({.board = Board::recorded});
   ASSERT_EQ(ids(board), std::vector{id});
   EXPECT_EQ(replica->rank(board[0]), 1);
   EXPECT_EQ(*replica->recording(id), "recording of seen");
@@ -587,7 +603,7 @@ TEST_F(PostgresqlStoreTest, AReadOnlyDatabaseServesTheBoardAndRefusesWrites) {
   EXPECT_THROW(replica->add_run(a_run(player, "refused", 1), 11), std::runtime_error);
   EXPECT_THROW(replica->add_player("Ada", "u"), std::runtime_error);
   // The failed writes left the replica's connections fit for reading.
-  EXPECT_EQ(replica->board({.board = "recorded"}).size(), 1u);
+  EXPECT_EQ(replica->board({.board = Board::recorded}).size(), 1u);
 }
 
 // PostgreSQL restarted, or failed over, under a running server: the pooled
@@ -598,21 +614,21 @@ TEST_F(PostgresqlStoreTest, ConnectionsPostgresqlClosedAreMadeAgain) {
   scores->add_run(a_run(player, "before", 300), 10);
   // Fill the pool with several connections, all then idle.
   std::vector<std::thread> readers;
-  for (int i = 0; i < 6; ++i) readers.emplace_back([&] { scores->board({.board = "recorded"}); });
+  for (int i = 0; i < 6; ++i) readers.emplace_back([&] { scores->board({.board = Board::recorded}); });
   for (auto& reader : readers) reader.join();
   const std::string close_all =
       "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
       " WHERE datname = current_database() AND pid <> pg_backend_pid()";
   ASSERT_NE(database_->column(close_all), std::vector<std::string>{"0"});
 
-  EXPECT_EQ(scores->board({.board = "recorded"}).size(), 1u);
+  EXPECT_EQ(scores->board({.board = Board::recorded}).size(), 1u);
   database_->column(close_all);
   EXPECT_EQ(scores->add_run(a_run(player, "after", 400), 20).outcome, Added::added);
   database_->column(close_all);
   EXPECT_TRUE(scores->add_player("Ada", "u"));
   database_->column(close_all);
   EXPECT_EQ(scores->player_by_token("u")->name, "Ada");
-  EXPECT_EQ(scores->board({.board = "recorded"}).size(), 2u);
+  EXPECT_EQ(scores->board({.board = Board::recorded}).size(), 2u);
 }
 
 TEST(StoreOpen, RefusesWhatItCannotUseSayingWhy) {

@@ -7,6 +7,7 @@
 #include "server/store/pool.h"
 #include "server/store/postgresql/postgresql_connection.h"
 #include "server/store/postgresql/postgresql_schema.h"
+#include "server/store/stored_board.h"
 
 namespace store::postgresql {
 
@@ -64,9 +65,10 @@ const Statement count_score{"count_score",
                             " ON CONFLICT (board, score) DO UPDATE SET runs = board_scores.runs + 1"};
 
 Run read_run(const Result& rows, int row) {
-  return Run{rows.integer(row, 0), rows.text(row, 1),          rows.text(row, 2),     rows.integer(row, 3),
-             rows.integer(row, 4), rows.integer(row, 5),       rows.real(row, 6),     rows.text(row, 7),
-             rows.integer(row, 8), rows.maybe_integer(row, 9), rows.boolean(row, 10), rows.text(row, 11)};
+  return Run{rows.integer(row, 0),       rows.text(row, 1),     stored_board(rows.text(row, 2)),
+             rows.integer(row, 3),       rows.integer(row, 4),  rows.integer(row, 5),
+             rows.real(row, 6),          rows.text(row, 7),     rows.integer(row, 8),
+             rows.maybe_integer(row, 9), rows.boolean(row, 10), rows.text(row, 11)};
 }
 
 class PostgresqlStore final : public Store {
@@ -121,7 +123,8 @@ class PostgresqlStore final : public Store {
 
   std::int64_t rank(const Run& run) override {
     return with_connection([&](Connection& connection) {
-      auto place = connection.run(place_of_run, Params().add(run.board).add(run.score).add(run.submitted).add(run.id));
+      auto place =
+          connection.run(place_of_run, Params().add(to_text(run.board)).add(run.score).add(run.submitted).add(run.id));
       return place.integer(0, 0);
     });
   }
@@ -163,7 +166,7 @@ class PostgresqlStore final : public Store {
     for (int attempt = 0; attempt < 3; ++attempt) {
       auto inserted = connection.run(add_run_row, Params()
                                                       .add(run.player_id)
-                                                      .add(run.board)
+                                                      .add(to_text(run.board))
                                                       .add(run.hash)
                                                       .add(run.score)
                                                       .add(run.level)
@@ -177,7 +180,7 @@ class PostgresqlStore final : public Store {
       if (inserted.rows() == 1) {
         std::int64_t id = inserted.integer(0, 0);
         connection.run(add_recording, Params().add(id).add_bytes(run.recording));
-        if (may_rank) connection.run(count_score, Params().add(run.board).add(run.score));
+        if (may_rank) connection.run(count_score, Params().add(to_text(run.board)).add(run.score));
         return {Added::added, id};
       }
       auto same = connection.run(run_with_hash, Params().add(run.hash));
@@ -195,7 +198,7 @@ class PostgresqlStore final : public Store {
     std::int64_t limit = std::clamp(query.limit, 1, max_limit);
     Params params;
     bool since = query.since > 0;
-    params.add(query.board);
+    params.add(to_text(query.board));
     if (query.daily) params.add(*query.daily);
     if (since) params.add(query.since);
     params.add(limit);

@@ -11,6 +11,7 @@
 #include "server/store/pool.h"
 #include "server/store/sqlite/sqlite_connection.h"
 #include "server/store/sqlite/sqlite_schema.h"
+#include "server/store/stored_board.h"
 
 namespace store::sqlite {
 
@@ -39,8 +40,10 @@ const char* const board_runs[2][2][2] = {
 };
 
 Run read_run(const Cursor& row) {
-  return Run{row.integer(0), row.text(1), row.text(2),    row.integer(3),       row.integer(4),       row.integer(5),
-             row.real(6),    row.text(7), row.integer(8), row.maybe_integer(9), row.integer(10) != 0, row.text(11)};
+  return Run{row.integer(0),       row.text(1),          stored_board(row.text(2)),
+             row.integer(3),       row.integer(4),       row.integer(5),
+             row.real(6),          row.text(7),          row.integer(8),
+             row.maybe_integer(9), row.integer(10) != 0, row.text(11)};
 }
 
 class SqliteStore final : public Store {
@@ -134,7 +137,7 @@ class SqliteStore final : public Store {
         " + coalesce((SELECT runs FROM board_scores WHERE board = ?1 AND score = ?2), 0)"
         " - (SELECT count(*) FROM runs WHERE board = ?1 AND ranked = 1 AND score = ?2"
         " AND (submitted, id) >= (?3, ?4))");
-    place.bind(run.board).bind(run.score).bind(run.submitted).bind(run.id);
+    place.bind(to_text(run.board)).bind(run.score).bind(run.submitted).bind(run.id);
     place.next();
     return place.integer(0);
   }
@@ -185,7 +188,7 @@ class SqliteStore final : public Store {
               .query(
                   "INSERT INTO board_scores (board, score, runs) VALUES (?, ?, 1)"
                   " ON CONFLICT (board, score) DO UPDATE SET runs = runs + 1")
-              .bind(run.board)
+              .bind(to_text(run.board))
               .bind(run.score)
               .run();
         }
@@ -204,7 +207,7 @@ class SqliteStore final : public Store {
     auto inserted = connection.query(
         "INSERT INTO runs (player_id, board, hash, score, level, food_eaten, game_seconds, ended, submitted,"
         " ranked, daily, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id");
-    inserted.bind(run.player_id).bind(run.board).bind(run.hash).bind(run.score).bind(run.level);
+    inserted.bind(run.player_id).bind(to_text(run.board)).bind(run.hash).bind(run.score).bind(run.level);
     inserted.bind(run.food_eaten).bind(run.game_seconds).bind(run.ended).bind(now);
     inserted.bind(std::int64_t{ranked}).bind(run.daily).bind(run.note);
     if (!inserted.next()) return std::nullopt;
@@ -218,7 +221,7 @@ class SqliteStore final : public Store {
     std::int64_t limit = std::clamp(query.limit, 1, max_limit);
     bool since = query.since > 0;
     auto found = connection->query(board_runs[ranked][query.daily.has_value()][since]);
-    found.bind(query.board);
+    found.bind(to_text(query.board));
     if (query.daily) found.bind(*query.daily);
     if (since) found.bind(query.since);
     found.bind(limit);

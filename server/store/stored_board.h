@@ -1,0 +1,13 @@
+// What both engines share in reading their rows.
+#pragma once
+
+#include <string>
+
+#include "server/store/store.h"
+
+namespace store {
+
+// The board a row holds; any text but the two is a fault of the store, thrown.
+Board stored_board(const std::string& text);
+
+}  // namespace store
