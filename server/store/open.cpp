@@ -1,5 +1,6 @@
 #include <stdexcept>
 
+#include "server/names/names.h"
 #include "server/store/postgresql/postgresql_store.h"
 #include "server/store/sqlite/sqlite_store.h"
 #include "server/store/store.h"
@@ -7,13 +8,7 @@
 
 namespace store {
 
-std::string name_key(const std::string& name) {
-  std::string key = name;
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
+std::string name_key(const std::string& name) { return names::key(name); }
 
 std::string_view to_text(Board board) { return board == Board::witnessed ? "witnessed" : "recorded"; }
 

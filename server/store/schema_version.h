@@ -6,6 +6,7 @@ namespace store {
 
 // 1: players, runs and their recordings (the recorded board).
 // 2: witnessed and daily runs: ranked, daily and note on each run.
-inline constexpr int schema_version = 2;
+// 3: name keys made again: lookalike names share one (names::key).
+inline constexpr int schema_version = 3;
 
 }  // namespace store

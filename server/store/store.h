@@ -69,9 +69,9 @@ inline constexpr int max_limit = 1000;
 class Store {
  public:
   virtual ~Store() = default;
-  // nullopt when the name is taken, ignoring case (name_key: ASCII letters
-  // lower-cased, other bytes as they are, so both engines agree). token_hash
-  // is what is kept; the token itself never is.
+  // nullopt when the name is taken: another's has the same name_key (names
+  // that look alike). Give it a name names::check accepted; it is kept as
+  // given. token_hash is what is kept; the token itself never is.
   virtual std::optional<std::int64_t> add_player(const std::string& name, const std::string& token_hash) = 0;
   virtual std::optional<Player> player_by_token(const std::string& token_hash) = 0;
   // Committed to disk on return. A daily witnessed run is ranked only when it
@@ -97,7 +97,8 @@ class Store {
 // cannot open or migrate.
 std::unique_ptr<Store> open(const std::string& url);
 
-// The key names are compared by: ASCII letters lower-cased, other bytes kept.
+// The key names are compared by: names::key (case-folded, then the
+// confusable skeleton), made in C++ so that both engines agree.
 std::string name_key(const std::string& name);
 
 }  // namespace store

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/store/schema_version.h"
 #include "tests/server/postgres_cluster.h"
 
 namespace {
@@ -147,13 +148,20 @@ NewRun a_run(std::int64_t player, const std::string& hash, std::int64_t score, B
   return NewRun{player, board, hash, "recording of " + hash, score, 3, 42, 123.25, "caught", daily, ""};
 }
 
+// The versions a store migrated to this server's holds: "1" to schema_version.
+std::vector<std::string> every_version() {
+  std::vector<std::string> versions;
+  for (int v = 1; v <= store::schema_version; ++v) versions.push_back(std::to_string(v));
+  return versions;
+}
+
 std::vector<std::int64_t> ids(const std::vector<store::Run>& runs) {
   std::vector<std::int64_t> out;
   for (const auto& run : runs) out.push_back(run.id);
   return out;
 }
 
-TEST_P(StoreTest, NamesAreTakenIgnoringAsciiCase) {
+TEST_P(StoreTest, NamesThatLookAlikeAreTaken) {
   auto scores = open();
   ASSERT_TRUE(scores->add_player("Pelto", "t0"));
   ASSERT_TRUE(scores->add_player("Émile", "t1"));
@@ -161,16 +169,39 @@ TEST_P(StoreTest, NamesAreTakenIgnoringAsciiCase) {
     std::string name;
     bool taken;
   };
-  // Only ASCII letters fold: both engines compare the same key.
+  // Both engines compare names::key, made in C++.
   for (const auto& [name, taken] : std::vector<Case>{{"pelto", true},
                                                      {"PELTO", true},
                                                      {"pElTo", true},
-                                                     {"Pelto ", false},
-                                                     {"Pelt0", false},
-                                                     {"émile", false},
-                                                     {"ÉMILE", true}}) {
+                                                     {"Pelt0", true},
+                                                     {"Рelto", true},   // a Cyrillic Er
+                                                     {"Ｐelto", true},  // a fullwidth P
+                                                     {"émile", true},
+                                                     {"ÉMILE", true},
+                                                     {"Emile", false},
+                                                     {"Pelto the Great", false},
+                                                     {"Peltos", false}}) {
     static int token = 10;
     EXPECT_EQ(scores->add_player(name, "t" + std::to_string(++token)).has_value(), !taken) << name;
+  }
+}
+
+// Players of an older store whose names the new key makes one: both stay,
+// the later keeping its old key, and a new lookalike is still refused.
+TEST_P(StoreTest, LookalikesAlreadyInAnOldStoreAreBothKept) {
+  database_->exec(read_file(std::string(GULPQUEST_STORE_FIXTURES) + "/store_v1." + GetParam() + ".sql"));
+  database_->exec(
+      "INSERT INTO players (name, name_key, token_hash, created) VALUES"
+      " ('Рelto', 'Рelto', 'token-cyrillic', 1), ('ADA ', 'ada ', 'token-spaced', 2),"
+      " ('pelt0', 'pelt0', 'token-zero', 3)");
+  auto scores = open();
+  for (const std::string token : {"token-pelto", "token-ada", "token-cyrillic", "token-spaced", "token-zero"}) {
+    EXPECT_TRUE(scores->player_by_token(token)) << token;
+  }
+  EXPECT_EQ(database_->column("SELECT name_key FROM players ORDER BY id"),
+            (std::vector<std::string>{"pelto", "ada", "Рelto", "ada ", "pelt0"}));
+  for (const std::string name : {"PELTO", "Рelto", "pelt0", "ada"}) {
+    EXPECT_FALSE(scores->add_player(name, "new " + name)) << name;
   }
 }
 
@@ -479,8 +510,7 @@ TEST_P(StoreTest, ReopeningKeepsEverythingAndMigratesOnce) {
   EXPECT_EQ(scores->player_by_token("t")->name, "Pelto");
   EXPECT_FALSE(scores->add_player("PELTO", "u"));
   EXPECT_EQ(scores->add_run(a_run(scores->player_by_token("t")->id, "kept", 1), 1).id, id);
-  EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"),
-            (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"), every_version());
 }
 
 // A server killed at any moment, here in the middle of a burst of runs, has
@@ -532,8 +562,7 @@ TEST_P(StoreTest, EveryAcknowledgedRunOutlivesAKill) {
 TEST_P(StoreTest, AStoreOfTheFirstVersionMigrates) {
   database_->exec(read_file(std::string(GULPQUEST_STORE_FIXTURES) + "/store_v1." + GetParam() + ".sql"));
   auto scores = open();
-  EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"),
-            (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"), every_version());
   auto board = scores->board({.board = Board::recorded});
   ASSERT_EQ(board.size(), 3u);
   EXPECT_EQ(board[0].name, "Ada");
@@ -564,15 +593,17 @@ TEST_P(StoreTest, AStoreOfTheFirstVersionMigrates) {
 
 TEST_P(StoreTest, AStoreFromANewerServerIsLeftAlone) {
   open();
-  database_->exec("INSERT INTO schema_version (version, applied) VALUES (3, 0)");
+  const std::string newer = std::to_string(store::schema_version + 1);
+  database_->exec("INSERT INTO schema_version (version, applied) VALUES (" + newer + ", 0)");
   try {
     open();
-    FAIL() << "opened a store of schema version 3";
+    FAIL() << "opened a store of schema version " << newer;
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find("newer"), std::string::npos) << error.what();
   }
-  EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"),
-            (std::vector<std::string>{"1", "2", "3"}));
+  auto versions = every_version();
+  versions.push_back(newer);
+  EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"), versions);
 }
 
 class PostgresqlStoreTest : public testing::Test {

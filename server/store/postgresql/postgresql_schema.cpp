@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "server/clock.h"
+#include "server/store/name_keys.h"
 #include "server/store/schema_version.h"
 
 namespace store::postgresql {
@@ -45,7 +46,28 @@ const std::vector<std::vector<const char*>> migrations = {
         "CREATE UNIQUE INDEX runs_first_daily ON runs (player_id, daily)"
         " WHERE board = 'witnessed' AND daily IS NOT NULL AND ranked",
     },
+    {},  // 3: the name keys, in C++ (rekey_players)
 };
+
+const Statement set_name_key{"set_name_key", "UPDATE players SET name_key = $1 WHERE id = $2"};
+
+// Every player's name_key made again by names::key; lookalikes already
+// there are both kept (name_keys.h).
+void rekey_players(Connection& connection) {
+  std::vector<KeyedName> players;
+  auto all = connection.exec("SELECT id, name, name_key FROM players");
+  for (int row = 0; row < all.rows(); ++row) {
+    players.push_back({all.integer(row, 0), all.text(row, 1), all.text(row, 2)});
+  }
+  players = rekeyed(std::move(players));
+  for (const auto& player : players) connection.run(set_name_key, Params().add(passing_key(player.id)).add(player.id));
+  for (const auto& player : players) connection.run(set_name_key, Params().add(player.key).add(player.id));
+}
+
+// What a step does beyond its statements, by the version it makes.
+void finish_step(int version, Connection& connection) {
+  if (version == 3) rekey_players(connection);
+}
 
 // Any fixed number will do, as long as every server takes the same one.
 constexpr const char* take_migration_lock = "SELECT pg_advisory_xact_lock(7135566063446117)";
@@ -62,6 +84,7 @@ void apply(Connection& connection) {
   }
   for (; version < schema_version; ++version) {
     for (const char* statement : migrations[version]) connection.exec(statement);
+    finish_step(version + 1, connection);
     connection.run(record_version, Params().add(std::int64_t{version + 1}).add(server_clock::now_ms()));
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "server/clock.h"
+#include "server/store/name_keys.h"
 #include "server/store/schema_version.h"
 
 namespace store::sqlite {
@@ -46,7 +47,30 @@ const std::vector<std::vector<const char*>> migrations = {
         "CREATE UNIQUE INDEX runs_first_daily ON runs (player_id, daily)"
         " WHERE board = 'witnessed' AND daily IS NOT NULL AND ranked = 1",
     },
+    {},  // 3: the name keys, in C++ (rekey_players)
 };
+
+// Every player's name_key made again by names::key; lookalikes already
+// there are both kept (name_keys.h).
+void rekey_players(Connection& connection) {
+  std::vector<KeyedName> players;
+  {
+    auto all = connection.query("SELECT id, name, name_key FROM players");
+    while (all.next()) players.push_back({all.integer(0), all.text(1), all.text(2)});
+  }
+  players = rekeyed(std::move(players));
+  for (const auto& player : players) {
+    connection.query("UPDATE players SET name_key = ? WHERE id = ?").bind(passing_key(player.id)).bind(player.id).run();
+  }
+  for (const auto& player : players) {
+    connection.query("UPDATE players SET name_key = ? WHERE id = ?").bind(player.key).bind(player.id).run();
+  }
+}
+
+// What a step does beyond its statements, by the version it makes.
+void finish_step(int version, Connection& connection) {
+  if (version == 3) rekey_players(connection);
+}
 
 void apply(Connection& connection) {
   connection.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied INTEGER NOT NULL)");
@@ -62,6 +86,7 @@ void apply(Connection& connection) {
   }
   for (; version < schema_version; ++version) {
     for (const char* statement : migrations[version]) connection.exec(statement);
+    finish_step(version + 1, connection);
     connection.query("INSERT INTO schema_version (version, applied) VALUES (?, ?)")
         .bind(std::int64_t{version + 1})
         .bind(server_clock::now_ms())
