@@ -48,12 +48,12 @@ void fill_sqlite(const std::string& path, std::int64_t runs) {
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
       std::to_string(runs) +
       ") INSERT INTO runs (player_id, board, hash, score, level, food_eaten, game_seconds, ended,"
-      " submitted, ranked, daily, note) SELECT 1 + i % 1000,"
+      " submitted, ranked, daily, note, identity) SELECT 1 + i % 1000,"
       " CASE WHEN i % 4 = 0 THEN 'witnessed' ELSE 'recorded' END, printf('%016x', i),"
       " abs(random()) % 2000 * 5, 1 + i % 9, i % 300, 60.5, 'caught', " +
       std::to_string(first_day * day_ms) + " + i * " + std::to_string(30 * day_ms / runs + 1) +
       ", 1, CASE WHEN i % 4 <> 0 AND i % 3 = 0 THEN " + std::to_string(first_day) + " + i * 30 / " +
-      std::to_string(runs) + " END, '' FROM n;" + count_scores + "COMMIT; ANALYZE;";
+      std::to_string(runs) + " END, '', printf('%016x', i) FROM n;" + count_scores + "COMMIT; ANALYZE;";
   char* error = nullptr;
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
     std::string message = error ? error : "?";
@@ -72,12 +72,12 @@ void fill_postgresql(const std::string& url, std::int64_t runs) {
       std::to_string(players) +
       ") i;"
       "INSERT INTO runs (player_id, board, hash, score, level, food_eaten, game_seconds, ended,"
-      " submitted, ranked, daily, note) SELECT 1 + i % 1000,"
+      " submitted, ranked, daily, note, identity) SELECT 1 + i % 1000,"
       " CASE WHEN i % 4 = 0 THEN 'witnessed' ELSE 'recorded' END, lpad(to_hex(i), 16, '0'),"
       " (random() * 1999)::bigint * 5, 1 + i % 9, i % 300, 60.5, 'caught', " +
       std::to_string(first_day * day_ms) + " + i * " + std::to_string(30 * day_ms / runs + 1) +
       ", true, CASE WHEN i % 4 <> 0 AND i % 3 = 0 THEN " + std::to_string(first_day) + " + i * 30 / " +
-      std::to_string(runs) + " END, '' FROM generate_series(1::bigint, " + std::to_string(runs) + ") i;" + count_scores;
+      std::to_string(runs) + " END, '', lpad(to_hex(i), 16, '0') FROM generate_series(1::bigint, " + std::to_string(runs) + ") i;" + count_scores;
   for (const std::string& statement : {sql, std::string("VACUUM ANALYZE")}) {
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(connection.get(), statement.c_str()), PQclear);
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
@@ -162,7 +162,7 @@ void BM_add_run(benchmark::State& state) {
   for (auto _ : state) {
     std::string hash = "bench" + std::to_string(++added);
     scores.add_run(
-        {1, store::Board::recorded, hash, std::string(20000, 'r'), 5000, 3, 40, 99.5, "caught", std::nullopt, ""},
+        {1, store::Board::recorded, hash, std::string(20000, 'r'), 5000, 3, 40, 99.5, "caught", std::nullopt, "", hash, "[]"},
         added);
   }
 }

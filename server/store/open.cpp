@@ -2,9 +2,9 @@
 
 #include "server/names/names.h"
 #include "server/store/postgresql/postgresql_store.h"
+#include "server/store/rows.h"
 #include "server/store/sqlite/sqlite_store.h"
 #include "server/store/store.h"
-#include "server/store/stored_board.h"
 
 namespace store {
 

@@ -7,6 +7,7 @@ namespace store {
 // 1: players, runs and their recordings (the recorded board).
 // 2: witnessed and daily runs: ranked, daily and note on each run.
 // 3: name keys made again: lookalike names share one (names::key).
-inline constexpr int schema_version = 3;
+// 4: a run's identity (unique; the hash for runs from before) and marks.
+inline constexpr int schema_version = 4;
 
 }  // namespace store

@@ -37,6 +37,10 @@ struct NewRun {
   std::string ended;                  // how the best game ended: "quit" or "caught"
   std::optional<std::int64_t> daily;  // the day played (days since 1970-01-01 UTC), if a daily game
   std::string note;                   // why a witnessed try went on the recorded board, "" otherwise
+  // What the replay is (hex, from the prover): the same game edited in its
+  // bytes has the same identity. Unique over all runs; "" takes the hash.
+  std::string identity;
+  std::string marks;  // opaque JSON text (the run's splits, level by level), kept with the run
 };
 
 struct Run {
@@ -50,6 +54,7 @@ struct Run {
   std::optional<std::int64_t> daily;
   bool ranked;
   std::string note;
+  std::string marks;  // as given to add_run; "" for runs from before marks were kept
 };
 
 enum class Added { added, duplicate };
@@ -76,8 +81,10 @@ class Store {
   virtual std::optional<Player> player_by_token(const std::string& token_hash) = 0;
   // Committed to disk on return. A daily witnessed run is ranked only when it
   // is the player's first on that board that day; every other run is ranked.
-  // The same hash added by two servers at once: one is added, the other gets
-  // duplicate with the first's id (the database's unique keys decide).
+  // A run whose identity or hash is already there is a duplicate, with the
+  // id of the run already there. The same run added by two servers at once:
+  // one is added, the other gets duplicate with the first's id (the
+  // database's unique keys decide).
   virtual AddResult add_run(const NewRun& run, std::int64_t now_ms) = 0;
   virtual std::optional<Run> run(std::int64_t id) = 0;
   virtual std::optional<std::string> recording(std::int64_t id) = 0;

@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, testing::Values("sqlite", "postgres
 
 NewRun a_run(std::int64_t player, const std::string& hash, std::int64_t score, Board board = Board::recorded,
              std::optional<std::int64_t> daily = std::nullopt) {
-  return NewRun{player, board, hash, "recording of " + hash, score, 3, 42, 123.25, "caught", daily, ""};
+  return NewRun{player, board, hash, "recording of " + hash,      score, 3, 42, 123.25, "caught",
+                daily,  "",    "",   R"([{"level":1,"ms":5000}])"};
 }
 
 // The versions a store migrated to this server's holds: "1" to schema_version.
@@ -260,6 +261,42 @@ TEST_P(StoreTest, SameHashAgainGivesTheFirstRun) {
   EXPECT_EQ(kept->submitted, 1000);
   EXPECT_EQ(scores->board({.board = Board::recorded}).size(), 1u);
   EXPECT_TRUE(scores->board({.board = Board::witnessed}).empty());
+}
+
+// A run is known by its identity too: the same game with other bytes.
+TEST_P(StoreTest, SameIdentityAgainGivesTheFirstRunAndItsMarks) {
+  auto scores = open();
+  auto pelto = *scores->add_player("Pelto", "t1");
+  auto ada = *scores->add_player("Ada", "t2");
+  auto run = a_run(pelto, "bytes-one", 500);
+  run.identity = "5eed";
+  run.marks = R"([{"level":1,"ms":4100},{"level":2,"ms":9050}])";
+  auto first = scores->add_run(run, 1000);
+  ASSERT_EQ(first.outcome, Added::added);
+  struct Case {
+    std::string hash, identity;
+    Added outcome;
+  };
+  for (const auto& [hash, identity, outcome] : std::vector<Case>{
+           {"bytes-two", "5eed", Added::duplicate},     // edited bytes, the same game
+           {"bytes-one", "beef", Added::duplicate},     // the same bytes
+           {"bytes-three", "bytes-one", Added::added},  // an identity is no hash
+           {"bytes-four", "", Added::added},            // none given: its hash stands for it
+           {"bytes-five", "bytes-four", Added::duplicate},
+       }) {
+    auto again = a_run(ada, hash, 900, Board::witnessed);
+    again.identity = identity;
+    auto result = scores->add_run(again, 2000);
+    EXPECT_EQ(result.outcome, outcome) << hash << " " << identity;
+    if (outcome == Added::duplicate && hash != "bytes-five") {
+      EXPECT_EQ(result.id, first.id) << hash;
+    }
+  }
+  auto kept = scores->run(first.id);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->name, "Pelto");
+  EXPECT_EQ(kept->marks, run.marks);
+  EXPECT_EQ(*scores->recording(first.id), "recording of bytes-one");
 }
 
 // Two servers on one database, each with several threads, sent the same
@@ -585,6 +622,10 @@ TEST_P(StoreTest, AStoreOfTheFirstVersionMigrates) {
   auto added = scores->add_run(a_run(pelto->id, "new", 50, Board::witnessed, 20200), 1767225604000);
   EXPECT_EQ(added.outcome, Added::added);
   EXPECT_EQ(scores->add_run(a_run(pelto->id, "aa02", 1), 1).id, board[0].id);
+  auto same_game = a_run(pelto->id, "other bytes", 1);
+  same_game.identity = "aa01";  // the runs from before are known by their hash
+  EXPECT_EQ(scores->add_run(same_game, 1).id, board[1].id);
+  EXPECT_EQ(board[1].marks, "");
   EXPECT_EQ(ids(scores->board({.board = Board::witnessed, .daily = 20200})), std::vector{added.id});
   auto later = scores->add_run(a_run(pelto->id, "tie", 120), 1767225602500).id;
   EXPECT_EQ(scores->rank(*scores->run(later)), 3);  // after the first 120, before the second

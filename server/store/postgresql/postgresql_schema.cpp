@@ -47,6 +47,13 @@ const std::vector<std::vector<const char*>> migrations = {
         " WHERE board = 'witnessed' AND daily IS NOT NULL AND ranked",
     },
     {},  // 3: the name keys, in C++ (rekey_players)
+    {
+        // A run is known by what its replay is: the runs from before by their hash.
+        "ALTER TABLE runs ADD COLUMN identity TEXT NOT NULL DEFAULT ''",
+        "UPDATE runs SET identity = hash",
+        "CREATE UNIQUE INDEX runs_by_identity ON runs (identity)",
+        "ALTER TABLE runs ADD COLUMN marks TEXT NOT NULL DEFAULT ''",
+    },
 };
 
 const Statement set_name_key{"set_name_key", "UPDATE players SET name_key = $1 WHERE id = $2"};

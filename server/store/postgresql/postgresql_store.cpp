@@ -7,7 +7,7 @@
 #include "server/store/pool.h"
 #include "server/store/postgresql/postgresql_connection.h"
 #include "server/store/postgresql/postgresql_schema.h"
-#include "server/store/stored_board.h"
+#include "server/store/rows.h"
 
 namespace store::postgresql {
 
@@ -19,7 +19,7 @@ constexpr std::size_t max_connections = 8;
 
 #define RUN_COLUMNS                                                                                      \
   "SELECT r.id, p.name, r.board, r.score, r.level, r.food_eaten, r.game_seconds, r.ended, r.submitted, " \
-  "r.daily, r.ranked, r.note FROM runs r JOIN players p ON p.id = r.player_id "
+  "r.daily, r.ranked, r.note, r.marks FROM runs r JOIN players p ON p.id = r.player_id "
 
 const Statement add_player_row{"add_player",
                                "INSERT INTO players (name, name_key, token_hash, created) VALUES ($1, $2, $3, $4)"
@@ -28,9 +28,10 @@ const Statement player_with_token{"player_by_token", "SELECT id, name FROM playe
 const Statement add_run_row{
     "add_run",
     "INSERT INTO runs (player_id, board, hash, score, level, food_eaten, game_seconds, ended, submitted, ranked,"
-    " daily, note) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) ON CONFLICT DO NOTHING RETURNING id"};
+    " daily, note, identity, marks) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14)"
+    " ON CONFLICT DO NOTHING RETURNING id"};
 const Statement add_recording{"add_recording", "INSERT INTO recordings (run_id, bytes) VALUES ($1, $2)"};
-const Statement run_with_hash{"run_by_hash", "SELECT id FROM runs WHERE hash = $1"};
+const Statement run_with_hash{"run_by_hash", "SELECT min(id) FROM runs WHERE hash = $1 OR identity = $2"};
 const Statement run_with_id{"run", RUN_COLUMNS "WHERE r.id = $1"};
 const Statement recording_of{"recording", "SELECT bytes FROM recordings WHERE run_id = $1"};
 // One statement per shape of query, with only the terms it needs, so that
@@ -68,7 +69,8 @@ Run read_run(const Result& rows, int row) {
   return Run{rows.integer(row, 0),       rows.text(row, 1),     stored_board(rows.text(row, 2)),
              rows.integer(row, 3),       rows.integer(row, 4),  rows.integer(row, 5),
              rows.real(row, 6),          rows.text(row, 7),     rows.integer(row, 8),
-             rows.maybe_integer(row, 9), rows.boolean(row, 10), rows.text(row, 11)};
+             rows.maybe_integer(row, 9), rows.boolean(row, 10), rows.text(row, 11),
+             rows.text(row, 12)};
 }
 
 class PostgresqlStore final : public Store {
@@ -176,15 +178,17 @@ class PostgresqlStore final : public Store {
                                                       .add(now)
                                                       .add(std::string_view(may_rank ? "true" : "false"))
                                                       .add(run.daily)
-                                                      .add(run.note));
+                                                      .add(run.note)
+                                                      .add(identity_of(run))
+                                                      .add(run.marks));
       if (inserted.rows() == 1) {
         std::int64_t id = inserted.integer(0, 0);
         connection.run(add_recording, Params().add(id).add_bytes(run.recording));
         if (may_rank) connection.run(count_score, Params().add(to_text(run.board)).add(run.score));
         return {Added::added, id};
       }
-      auto same = connection.run(run_with_hash, Params().add(run.hash));
-      if (same.rows() == 1) return {Added::duplicate, same.integer(0, 0)};
+      auto same = connection.run(run_with_hash, Params().add(run.hash).add(identity_of(run)));
+      if (!same.is_null(0, 0)) return {Added::duplicate, same.integer(0, 0)};
       may_rank = false;  // not the player's first daily witnessed run of that day
     }
     connection.fail("a run was refused by the store's keys");

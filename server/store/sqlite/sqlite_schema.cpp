@@ -48,6 +48,13 @@ const std::vector<std::vector<const char*>> migrations = {
         " WHERE board = 'witnessed' AND daily IS NOT NULL AND ranked = 1",
     },
     {},  // 3: the name keys, in C++ (rekey_players)
+    {
+        // A run is known by what its replay is: the runs from before by their hash.
+        "ALTER TABLE runs ADD COLUMN identity TEXT NOT NULL DEFAULT ''",
+        "UPDATE runs SET identity = hash",
+        "CREATE UNIQUE INDEX runs_by_identity ON runs (identity)",
+        "ALTER TABLE runs ADD COLUMN marks TEXT NOT NULL DEFAULT ''",
+    },
 };
 
 // Every player's name_key made again by names::key; lookalikes already

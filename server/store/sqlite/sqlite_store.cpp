@@ -9,9 +9,9 @@
 
 #include "server/clock.h"
 #include "server/store/pool.h"
+#include "server/store/rows.h"
 #include "server/store/sqlite/sqlite_connection.h"
 #include "server/store/sqlite/sqlite_schema.h"
-#include "server/store/stored_board.h"
 
 namespace store::sqlite {
 
@@ -22,7 +22,7 @@ constexpr std::size_t max_connections = 8;
 
 #define RUN_COLUMNS                                                                                      \
   "SELECT r.id, p.name, r.board, r.score, r.level, r.food_eaten, r.game_seconds, r.ended, r.submitted, " \
-  "r.daily, r.ranked, r.note FROM runs r JOIN players p ON p.id = r.player_id "
+  "r.daily, r.ranked, r.note, r.marks FROM runs r JOIN players p ON p.id = r.player_id "
 // One text per shape of query, with only the terms it needs, so that even
 // without statistics SQLite walks the index that serves it: the board in its
 // order, a day's table, or the runs since a time. Ranked and unranked runs
@@ -43,7 +43,8 @@ Run read_run(const Cursor& row) {
   return Run{row.integer(0),       row.text(1),          stored_board(row.text(2)),
              row.integer(3),       row.integer(4),       row.integer(5),
              row.real(6),          row.text(7),          row.integer(8),
-             row.maybe_integer(9), row.integer(10) != 0, row.text(11)};
+             row.maybe_integer(9), row.integer(10) != 0, row.text(11),
+             row.text(12)};
 }
 
 class SqliteStore final : public Store {
@@ -194,9 +195,9 @@ class SqliteStore final : public Store {
         }
         return {Added::added, *id};
       }
-      auto same = connection.query("SELECT id FROM runs WHERE hash = ?");
-      same.bind(run.hash);
-      if (same.next()) return {Added::duplicate, same.integer(0)};
+      auto same = connection.query("SELECT min(id) FROM runs WHERE hash = ? OR identity = ?");
+      same.bind(run.hash).bind(identity_of(run));
+      if (same.next() && same.maybe_integer(0)) return {Added::duplicate, same.integer(0)};
       may_rank = false;  // not the player's first daily witnessed run of that day
     }
     connection.fail("a run was refused by the store's keys");
@@ -206,10 +207,11 @@ class SqliteStore final : public Store {
                                                 bool ranked) {
     auto inserted = connection.query(
         "INSERT INTO runs (player_id, board, hash, score, level, food_eaten, game_seconds, ended, submitted,"
-        " ranked, daily, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id");
+        " ranked, daily, note, identity, marks) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT DO NOTHING RETURNING id");
     inserted.bind(run.player_id).bind(to_text(run.board)).bind(run.hash).bind(run.score).bind(run.level);
     inserted.bind(run.food_eaten).bind(run.game_seconds).bind(run.ended).bind(now);
-    inserted.bind(std::int64_t{ranked}).bind(run.daily).bind(run.note);
+    inserted.bind(std::int64_t{ranked}).bind(run.daily).bind(run.note).bind(identity_of(run)).bind(run.marks);
     if (!inserted.next()) return std::nullopt;
     std::int64_t id = inserted.integer(0);
     inserted.run();
