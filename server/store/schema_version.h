@@ -8,6 +8,8 @@ namespace store {
 // 2: witnessed and daily runs: ranked, daily and note on each run.
 // 3: name keys made again: lookalike names share one (names::key).
 // 4: a run's identity (unique; the hash for runs from before) and marks.
-inline constexpr int schema_version = 4;
+// 5: the board's pages of every period and the player's page: runs' day and
+//    week, score_counts (for board_scores) and bests, kept in step on insert.
+inline constexpr int schema_version = 5;
 
 }  // namespace store

@@ -63,13 +63,35 @@ struct AddResult {
   std::int64_t id;  // duplicate: the id of the run already there
 };
 
+// A board page. Periods: all time (since 0), since a time (the server gives
+// the start of today or of this week, UTC, Monday first), or one daily
+// game's day (daily). A run of score under min_score is kept but never shown.
+inline constexpr int page_size = 50;
+inline constexpr int max_limit = 100;
+
 struct Query {
   Board board = Board::recorded;
   std::int64_t since = 0;                            // submitted at or after (ms)
   std::optional<std::int64_t> daily = std::nullopt;  // only daily runs of that day
-  int limit = 100;                                   // at most max_limit; none below 1
+  int limit = page_size;                             // at most max_limit; none below 1
+  bool best_per_player = true;                       // each player's best run only; false: every run
+  std::int64_t offset = 0;                           // rows skipped, in the board's order
+  std::int64_t min_score = 1;
 };
-inline constexpr int max_limit = 1000;
+
+// A player's daily results: the day, the player's best ranked run of it on
+// that board, and its place among the day's players (1 = best).
+struct DailyResult {
+  std::int64_t day;
+  Run run;
+  std::int64_t rank;
+};
+
+// A player's best ranked run on each board, all time, and their best daily
+// witnessed game (any day).
+struct PlayerBests {
+  std::optional<Run> recorded, witnessed, daily;
+};
 
 class Store {
  public:
@@ -79,6 +101,9 @@ class Store {
   // given. token_hash is what is kept; the token itself never is.
   virtual std::optional<std::int64_t> add_player(const std::string& name, const std::string& token_hash) = 0;
   virtual std::optional<Player> player_by_token(const std::string& token_hash) = 0;
+  // The player of that name: the one of exactly that name, else the one whose
+  // name looks alike (the same name_key). nullopt for a name names::check refuses.
+  virtual std::optional<Player> player_by_name(const std::string& name) = 0;
   // Committed to disk on return. A daily witnessed run is ranked only when it
   // is the player's first on that board that day; every other run is ranked.
   // A run whose identity or hash is already there is a duplicate, with the
@@ -89,11 +114,23 @@ class Store {
   virtual std::optional<Run> run(std::int64_t id) = 0;
   virtual std::optional<std::string> recording(std::int64_t id) = 0;
   // Ranked runs of the board, best first: higher score first; of equal
-  // scores the earlier submitted, then the lower id.
+  // scores the earlier submitted, then the lower id. Each player's best only
+  // unless best_per_player is false; a page of limit rows from offset.
   virtual std::vector<Run> board(const Query& query) = 0;
+  // How many rows the board holds in all (for the number of pages).
+  virtual std::int64_t count(const Query& query) = 0;
+  // The 0-based place of the player's best row in that board's order;
+  // nullopt when the player has no row there.
+  virtual std::optional<std::int64_t> place_of(const Query& query, std::int64_t player_id) = 0;
   // The runs shown but not ranked (a player's later daily witnessed tries of
-  // a day), in the same order.
+  // a day), in the same order, every one of them (best_per_player aside).
   virtual std::vector<Run> unranked(const Query& query) = 0;
+  // A player's page: their bests, their runs (ranked or not, of score 1 and
+  // more) newest first, and their daily results on a board, the latest day
+  // first. Pages as the board's: limit at most max_limit.
+  virtual PlayerBests bests_of(std::int64_t player_id) = 0;
+  virtual std::vector<Run> runs_of(std::int64_t player_id, std::int64_t offset, int limit) = 0;
+  virtual std::vector<DailyResult> dailies_of(std::int64_t player_id, Board board, std::int64_t offset, int limit) = 0;
   // The run's place among the ranked runs of its board (1 = best), by the
   // same order, counting all time. For an unranked run: where it would stand.
   virtual std::int64_t rank(const Run& run) = 0;

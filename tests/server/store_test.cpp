@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "server/store/schema_version.h"
@@ -329,9 +330,9 @@ TEST_P(StoreTest, TwoServersAddingTheSameRunsAtOnceRankEachOnce) {
     EXPECT_EQ(added, 1) << "run " << i;
     EXPECT_EQ(ids_seen.size(), 1u) << "run " << i;
   }
-  auto board = one->board({.board = Board::recorded});
+  auto board = one->board({.board = Board::recorded, .best_per_player = false, .min_score = 0});
   ASSERT_EQ(board.size(), std::size_t{runs});
-  EXPECT_EQ(ids(two->board({.board = Board::recorded})), ids(board));
+  EXPECT_EQ(ids(two->board({.board = Board::recorded, .best_per_player = false, .min_score = 0})), ids(board));
   for (std::size_t i = 0; i < board.size(); ++i) {
     EXPECT_EQ(one->rank(board[i]), std::int64_t(i + 1));
     EXPECT_EQ(two->rank(board[i]), std::int64_t(i + 1));
@@ -359,20 +360,20 @@ TEST_P(StoreTest, BoardIsBestFirstThenEarlierSubmittedThenFirstAdded) {
     std::vector<std::string> expected;
   };
   for (const auto& [query, expected] : std::vector<Case>{
-           {{.board = Board::recorded}, {"b", "g", "c", "e", "a", "f"}},
-           {{.board = Board::recorded, .limit = 3}, {"b", "g", "c"}},
-           {{.board = Board::recorded, .since = 5000}, {"b", "g", "a"}},
-           {{.board = Board::recorded, .since = 9001}, {"g"}},
-           {{.board = Board::recorded, .limit = 0}, {"b"}},  // at least one
-           {{.board = Board::witnessed}, {"d"}},
-           {{.board = Board::witnessed, .since = 1001}, {}},
+           {{.board = Board::recorded, .best_per_player = false, .min_score = 0}, {"b", "g", "c", "e", "a", "f"}},
+           {{.board = Board::recorded, .limit = 3, .best_per_player = false, .min_score = 0}, {"b", "g", "c"}},
+           {{.board = Board::recorded, .since = 5000, .best_per_player = false, .min_score = 0}, {"b", "g", "a"}},
+           {{.board = Board::recorded, .since = 9001, .best_per_player = false, .min_score = 0}, {"g"}},
+           {{.board = Board::recorded, .limit = 0, .best_per_player = false, .min_score = 0}, {"b"}},  // at least one
+           {{.board = Board::witnessed, .best_per_player = false, .min_score = 0}, {"d"}},
+           {{.board = Board::witnessed, .since = 1001, .best_per_player = false, .min_score = 0}, {}},
        }) {
     std::vector<std::int64_t> want;
     for (const auto& hash : expected) want.push_back(id[hash]);
     EXPECT_EQ(ids(scores->board(query)), want)
         << store::to_text(query.board) << " since " << query.since << " limit " << query.limit;
   }
-  auto best = scores->board({.board = Board::recorded, .limit = 1}).at(0);
+  auto best = scores->board({.board = Board::recorded, .limit = 1, .best_per_player = false, .min_score = 0}).at(0);
   EXPECT_EQ(best.name, "Pelto");
   EXPECT_EQ(best.board, Board::recorded);
   EXPECT_EQ(best.score, 900);
@@ -399,17 +400,236 @@ TEST_P(StoreTest, RankIsThePlaceOnItsBoardAllTime) {
     scores->add_run(run, 1000 + random() % 4);
   }
   for (const Board board : {Board::recorded, Board::witnessed}) {
-    auto ranked = scores->board({.board = board, .limit = store::max_limit});
+    auto ranked = scores->board({.board = board, .limit = store::max_limit, .best_per_player = false, .min_score = 0});
     ASSERT_FALSE(ranked.empty());
     for (std::size_t i = 0; i < ranked.size(); ++i)
       EXPECT_EQ(scores->rank(ranked[i]), std::int64_t(i + 1)) << store::to_text(board);
     // An unranked try stands where its score would put it, and moves no one.
-    for (const auto& later : scores->unranked({.board = board, .limit = store::max_limit})) {
+    for (const auto& later :
+         scores->unranked({.board = board, .limit = store::max_limit, .best_per_player = false, .min_score = 0})) {
       auto place = scores->rank(later);
       EXPECT_GE(place, 1);
       EXPECT_LE(place, std::int64_t(ranked.size() + 1));
     }
   }
+}
+
+// The board's pages against a plain model of them: every period (those the
+// store reads from its kept counts and bests, and those it reads from the
+// runs), each player's best or every run, pages, counts and places.
+class BoardPagesTest : public StoreTest {
+ protected:
+  static constexpr std::int64_t day_ms = 86400000;
+  static constexpr std::int64_t first_day = 20454;  // a Thursday
+  static constexpr std::int64_t last_day = first_day + 9;
+  static constexpr std::int64_t monday = first_day + 4;
+
+  struct Kept {
+    store::Run run;
+    std::int64_t player;
+  };
+
+  // 800 runs of 5 players over 10 days, three in four recorded, scores in steps of 5 (ties the rule),
+  // a third of them daily games of 3 days.
+  void fill(store::Store& scores) {
+    for (int p = 0; p < 5; ++p)
+      players_.push_back(*scores.add_player("player" + std::to_string(p), "t" + std::to_string(p)));
+    std::vector<std::thread> adders;
+    std::mutex mutex;
+    for (int t = 0; t < 4; ++t) {
+      adders.emplace_back([&, t] {
+        std::mt19937 random(t);
+        for (int i = 0; i < 200; ++i) {
+          std::int64_t player = players_[random() % players_.size()];
+          std::int64_t day = first_day + random() % 10;
+          auto daily = random() % 3 == 0 ? std::optional<std::int64_t>(first_day + 7 + random() % 3) : std::nullopt;
+          auto run = a_run(player, "p" + std::to_string(t) + "-" + std::to_string(i), random() % 11 * 5,
+                           random() % 4 ? Board::recorded : Board::witnessed, daily);
+          auto id = scores.add_run(run, day * day_ms + random() % 4 * 3600000).id;
+          std::lock_guard lock(mutex);
+          ids_.emplace_back(id, player);
+        }
+      });
+    }
+    for (auto& adder : adders) adder.join();
+    for (auto [id, player] : ids_) kept_.push_back({*scores.run(id), player});
+  }
+
+  // What the query shows, in order, as the model has it.
+  std::vector<const Kept*> expected(const Query& query) const {
+    std::vector<const Kept*> rows;
+    for (const auto& kept : kept_) {
+      const auto& run = kept.run;
+      if (run.board != query.board || !run.ranked || run.submitted < query.since || run.score < query.min_score)
+        continue;
+      if (query.daily && run.daily != query.daily) continue;
+      rows.push_back(&kept);
+    }
+    std::sort(rows.begin(), rows.end(), [](const Kept* a, const Kept* b) {
+      return std::tuple(-a->run.score, a->run.submitted, a->run.id) <
+             std::tuple(-b->run.score, b->run.submitted, b->run.id);
+    });
+    if (query.best_per_player) {
+      std::set<std::int64_t> seen;
+      std::erase_if(rows, [&](const Kept* kept) { return !seen.insert(kept->player).second; });
+    }
+    return rows;
+  }
+
+  std::vector<std::int64_t> players_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> ids_;
+  std::vector<Kept> kept_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, BoardPagesTest, testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(BoardPagesTest, EveryPeriodPageCountAndPlaceAgreeWithTheModel) {
+  auto scores = open();
+  fill(*scores);
+  struct Period {
+    std::int64_t since;
+    std::optional<std::int64_t> daily;
+  };
+  const std::vector<Period> periods = {
+      {0, std::nullopt},
+      {last_day * day_ms, std::nullopt},      // today: its day's bucket
+      {monday * day_ms, std::nullopt},        // this week: its week's bucket
+      {(monday - 1) * day_ms, std::nullopt},  // a day with runs after it: read from the runs
+      {monday * day_ms + 1, std::nullopt},    // no day's start
+      {0, first_day + 7},                     // a daily game's day
+      {0, first_day + 9},
+      {0, first_day + 3},                         // a day no daily game was played
+      {(first_day + 8) * day_ms, first_day + 8},  // a day since a time
+  };
+  int checked = 0;
+  for (Board board : {Board::recorded, Board::witnessed}) {
+    for (const auto& period : periods) {
+      for (bool best : {true, false}) {
+        for (std::int64_t min_score : {0, 1, 30}) {
+          for (auto [offset, limit] : std::vector<std::pair<std::int64_t, int>>{{0, 50}, {3, 4}, {2, 100}, {520, 7}}) {
+            Query query{.board = board,
+                        .since = period.since,
+                        .daily = period.daily,
+                        .limit = limit,
+                        .best_per_player = best,
+                        .offset = offset,
+                        .min_score = min_score};
+            auto rows = expected(query);
+            std::vector<std::int64_t> want;
+            for (std::size_t i = offset; i < rows.size() && i < std::size_t(offset + limit); ++i)
+              want.push_back(rows[i]->run.id);
+            std::string what = std::string(store::to_text(board)) + " since " + std::to_string(period.since) +
+                               " daily " + std::to_string(period.daily.value_or(-1)) + (best ? " best" : " all") +
+                               " min " + std::to_string(min_score) + " offset " + std::to_string(offset);
+            ASSERT_EQ(ids(scores->board(query)), want) << what;
+            EXPECT_EQ(scores->count(query), std::int64_t(rows.size())) << what;
+            checked += !want.empty();
+            // A deep page, found from the counts per score, is no empty one.
+            if (offset > 500 && board == Board::recorded && !period.daily && period.since == 0 && !best &&
+                min_score == 0) {
+              EXPECT_FALSE(want.empty());
+            }
+            if (offset != 0) continue;
+            for (auto player : players_) {
+              std::optional<std::int64_t> place;
+              for (std::size_t i = 0; i < rows.size() && !place; ++i) {
+                if (rows[i]->player == player) place = i;
+              }
+              EXPECT_EQ(scores->place_of(query, player), place) << what << " player " << player;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 200);  // the cases held rows, not only empty pages
+}
+
+TEST_P(BoardPagesTest, APlayersPageHoldsTheirBestsRunsAndDailies) {
+  auto scores = open();
+  fill(*scores);
+  for (auto player : players_) {
+    auto bests = scores->bests_of(player);
+    auto first_of = [&](const Query& query) -> std::optional<std::int64_t> {
+      for (const Kept* kept : expected(query)) {
+        if (kept->player == player) return kept->run.id;
+      }
+      return std::nullopt;
+    };
+    auto id_of = [](const std::optional<store::Run>& run) { return run ? std::optional(run->id) : std::nullopt; };
+    EXPECT_EQ(id_of(bests.recorded), first_of({.board = Board::recorded}));
+    EXPECT_EQ(id_of(bests.witnessed), first_of({.board = Board::witnessed}));
+    // The best daily game of any day: the best of their daily results.
+    std::vector<const Kept*> dailies;
+    for (const auto& kept : kept_) {
+      if (kept.player == player && kept.run.board == Board::witnessed && kept.run.ranked && kept.run.daily &&
+          kept.run.score >= 1) {
+        dailies.push_back(&kept);
+      }
+    }
+    auto newest_first = [](const Kept* a, const Kept* b) { return *a->run.daily > *b->run.daily; };
+    std::sort(dailies.begin(), dailies.end(), newest_first);
+    auto results = scores->dailies_of(player, Board::witnessed, 0, store::max_limit);
+    ASSERT_EQ(results.size(), dailies.size());
+    std::optional<std::int64_t> best_daily;
+    std::int64_t best_score = -1;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      EXPECT_EQ(results[i].day, *dailies[i]->run.daily);
+      EXPECT_EQ(results[i].run.id, dailies[i]->run.id);
+      auto day = expected({.board = Board::witnessed, .daily = results[i].day});
+      std::int64_t rank = 0;
+      while (day[rank]->player != player) ++rank;
+      EXPECT_EQ(results[i].rank, rank + 1) << "day " << results[i].day;
+      if (results[i].run.score > best_score) best_score = results[i].run.score, best_daily = results[i].run.id;
+    }
+    if (bests.daily) {
+      EXPECT_EQ(bests.daily->score, best_score);
+    }
+    EXPECT_EQ(bests.daily.has_value(), best_daily.has_value());
+    auto later = scores->dailies_of(player, Board::witnessed, 1, 1);
+    if (results.size() > 1) {
+      EXPECT_EQ(ids({later.at(0).run}), ids({results[1].run}));
+    }
+
+    // Their runs, newest first, paged; a game that scored nothing is not shown.
+    std::vector<const Kept*> runs;
+    for (const auto& kept : kept_) {
+      if (kept.player == player && kept.run.score >= 1) runs.push_back(&kept);
+    }
+    std::sort(runs.begin(), runs.end(), [](const Kept* a, const Kept* b) {
+      return std::tuple(a->run.submitted, a->run.id) > std::tuple(b->run.submitted, b->run.id);
+    });
+    for (auto [offset, limit] : std::vector<std::pair<std::int64_t, int>>{{0, 50}, {50, 50}, {7, 3}, {1000, 50}}) {
+      std::vector<std::int64_t> want;
+      for (std::size_t i = offset; i < runs.size() && i < std::size_t(offset + limit); ++i)
+        want.push_back(runs[i]->run.id);
+      EXPECT_EQ(ids(scores->runs_of(player, offset, limit)), want) << "offset " << offset;
+    }
+  }
+}
+
+TEST_P(StoreTest, APlayerIsFoundByTheirNameOrOneLikeIt) {
+  auto scores = open();
+  auto pelto = *scores->add_player("Pelto", "t1");
+  auto ada = *scores->add_player("Ada", "t2");
+  struct Case {
+    std::string name;
+    std::optional<std::int64_t> found;
+  };
+  for (const auto& [name, found] : std::vector<Case>{{"Pelto", pelto},
+                                                     {"PELTO", pelto},
+                                                     {"  pelt0 ", pelto},
+                                                     {"\u0420elto", pelto},
+                                                     {"Ada", ada},
+                                                     {"Adam", std::nullopt},
+                                                     {"", std::nullopt},
+                                                     {"A\u200bda", std::nullopt},
+                                                     {"' OR '1'='1", std::nullopt}}) {
+    auto player = scores->player_by_name(name);
+    EXPECT_EQ(player ? std::optional(player->id) : std::nullopt, found) << name;
+  }
+  EXPECT_EQ(scores->player_by_name("ADA")->name, "Ada");
 }
 
 TEST_P(StoreTest, OnlyAPlayersFirstWitnessedDailyRunOfADayIsRanked) {
@@ -447,7 +667,8 @@ TEST_P(StoreTest, OnlyAPlayersFirstWitnessedDailyRunOfADayIsRanked) {
   // The day's witnessed table, and its later tries listed apart.
   EXPECT_EQ(ids(scores->board({.board = Board::witnessed, .daily = 20000})), (std::vector{added[3], added[0]}));
   EXPECT_EQ(ids(scores->unranked({.board = Board::witnessed, .daily = 20000})), (std::vector{added[2], added[1]}));
-  EXPECT_EQ(ids(scores->board({.board = Board::recorded, .daily = 20000})), (std::vector{added[6], added[5]}));
+  EXPECT_EQ(ids(scores->board({.board = Board::recorded, .daily = 20000, .best_per_player = false})),
+            (std::vector{added[6], added[5]}));
   EXPECT_TRUE(scores->board({.board = Board::witnessed, .daily = 19999}).empty());
 }
 
@@ -587,7 +808,8 @@ TEST_P(StoreTest, EveryAcknowledgedRunOutlivesAKill) {
 
   auto scores = open();
   for (auto acknowledged_id : acknowledged_ids) EXPECT_TRUE(scores->run(acknowledged_id)) << acknowledged_id;
-  auto board = scores->board({.board = Board::recorded, .limit = store::max_limit});
+  auto board =
+      scores->board({.board = Board::recorded, .limit = store::max_limit, .best_per_player = false, .min_score = 0});
   EXPECT_GE(board.size(), wanted);
   for (const auto& run : board) {
     auto recording = scores->recording(run.id);
@@ -600,7 +822,7 @@ TEST_P(StoreTest, AStoreOfTheFirstVersionMigrates) {
   database_->exec(read_file(std::string(GULPQUEST_STORE_FIXTURES) + "/store_v1." + GetParam() + ".sql"));
   auto scores = open();
   EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"), every_version());
-  auto board = scores->board({.board = Board::recorded});
+  auto board = scores->board({.board = Board::recorded, .best_per_player = false});
   ASSERT_EQ(board.size(), 3u);
   EXPECT_EQ(board[0].name, "Ada");
   EXPECT_EQ(board[0].score, 340);
@@ -617,6 +839,12 @@ TEST_P(StoreTest, AStoreOfTheFirstVersionMigrates) {
   EXPECT_EQ(*scores->recording(board[1].id), std::string("gulpquest\n\0\xff", 12));
   auto pelto = scores->player_by_token("token-pelto");
   ASSERT_TRUE(pelto);
+  // The counts and bests made from the runs already there.
+  EXPECT_EQ(ids(scores->board({.board = Board::recorded})), (std::vector{board[0].id, board[1].id}));
+  EXPECT_EQ(scores->count({.board = Board::recorded}), 2);
+  EXPECT_EQ(scores->count({.board = Board::recorded, .best_per_player = false}), 3);
+  EXPECT_EQ(scores->place_of({.board = Board::recorded, .best_per_player = false}, pelto->id), 1);
+  EXPECT_EQ(scores->bests_of(pelto->id).recorded->id, board[1].id);
   EXPECT_FALSE(scores->add_player("ada", "x"));
   // What the new version adds works on the old data.
   auto added = scores->add_run(a_run(pelto->id, "new", 50, Board::witnessed, 20200), 1767225604000);
@@ -700,7 +928,7 @@ TEST_F(PostgresqlStoreTest, ConnectionsPostgresqlClosedAreMadeAgain) {
   EXPECT_TRUE(scores->add_player("Ada", "u"));
   database_->column(close_all);
   EXPECT_EQ(scores->player_by_token("u")->name, "Ada");
-  EXPECT_EQ(scores->board({.board = Board::recorded}).size(), 2u);
+  EXPECT_EQ(scores->board({.board = Board::recorded, .best_per_player = false}).size(), 2u);
 }
 
 TEST(StoreOpen, RefusesWhatItCannotUseSayingWhy) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "server/clock.h"
+#include "server/store/board_queries.h"
 #include "server/store/name_keys.h"
 #include "server/store/schema_version.h"
 
@@ -54,6 +55,26 @@ const std::vector<std::vector<const char*>> migrations = {
         "CREATE UNIQUE INDEX runs_by_identity ON runs (identity)",
         "ALTER TABLE runs ADD COLUMN marks TEXT NOT NULL DEFAULT ''",
     },
+    {
+        // The board's pages of every period, deep ones too, and a player's page
+        // (board_queries.h): each run's day and week, the runs of each in board
+        // order, and each bucket's counts per score and its players' bests.
+        "ALTER TABLE runs ADD COLUMN day BIGINT NOT NULL DEFAULT 0",
+        "ALTER TABLE runs ADD COLUMN week BIGINT NOT NULL DEFAULT 0",
+        "UPDATE runs SET day = submitted / 86400000, week = (submitted / 86400000 + 3) / 7",
+        "CREATE INDEX runs_day_in_board_order ON runs (board, ranked, day, score DESC, submitted, id)",
+        "CREATE INDEX runs_week_in_board_order ON runs (board, ranked, week, score DESC, submitted, id)",
+        "CREATE INDEX runs_of_player ON runs (player_id, submitted, id)",
+        "CREATE INDEX players_by_name ON players (name)", "DROP TABLE board_scores",
+        "CREATE TABLE score_counts (board TEXT NOT NULL, span BIGINT NOT NULL, bucket BIGINT NOT NULL,"
+        " score BIGINT NOT NULL, runs BIGINT NOT NULL, PRIMARY KEY (board, span, bucket, score))",
+        "CREATE TABLE bests (board TEXT NOT NULL, span BIGINT NOT NULL, bucket BIGINT NOT NULL,"
+        " player_id BIGINT NOT NULL, run_id BIGINT NOT NULL, score BIGINT NOT NULL, submitted BIGINT NOT NULL,"
+        " PRIMARY KEY (board, span, bucket, player_id))",
+        "CREATE INDEX bests_in_board_order ON bests (board, span, bucket, score DESC, submitted, run_id)",
+        "CREATE INDEX bests_of_player ON bests (player_id, board, span, bucket)",
+        // then the counts and bests of the runs already there (board_queries::fill_from_runs)
+    },
 };
 
 const Statement set_name_key{"set_name_key", "UPDATE players SET name_key = $1 WHERE id = $2"};
@@ -74,6 +95,9 @@ void rekey_players(Connection& connection) {
 // What a step does beyond its statements, by the version it makes.
 void finish_step(int version, Connection& connection) {
   if (version == 3) rekey_players(connection);
+  if (version == 5) {
+    for (const char* statement : board_queries::fill_from_runs()) connection.exec(statement);
+  }
 }
 
 // Any fixed number will do, as long as every server takes the same one.
