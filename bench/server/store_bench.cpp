@@ -216,4 +216,32 @@ void BM_add_run(benchmark::State& state) {
 }
 BENCHMARK(BM_add_run)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// One second of the server's live batches: 10,000 witnessed games sending
+// a line each (about 60 bytes), all in one commit. Real time is what the
+// store spends; CPU time the server's own part of it.
+void BM_live_lines(benchmark::State& state) {
+  auto& scores = filled_store();
+  constexpr int games = 10000;
+  static bool begun = false;
+  if (!begun) {
+    for (int g = 0; g < games; ++g) {
+      scores.begin_live({"live" + std::to_string(g), 1 + g % players, std::nullopt, std::nullopt, 0, 0, -1, {}});
+    }
+    begun = true;
+  }
+  static std::int64_t line = 0;
+  std::vector<std::pair<std::string, store::LiveLines>> batch(games);
+  for (auto _ : state) {
+    ++line;
+    for (int g = 0; g < games; ++g) {
+      batch[g] = {
+          "live" + std::to_string(g),
+          {line, "f 1234 5678 l r u d b, m 12 3 4 5 6 7 8 9, s 120 " + std::to_string(line) + "\n", line, false}};
+    }
+    scores.add_live_lines(batch);
+  }
+  state.SetLabel(std::to_string(games) + " games a batch");
+}
+BENCHMARK(BM_live_lines)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -101,11 +101,15 @@ struct Bucket {
   const char* column;  // of runs; nullptr for all time
 };
 
+// Read backwards along runs_by_submitted, so that every plan (PostgreSQL's
+// generic ones too) takes one row from an index.
 bool ranked_runs_from(Reader& reader, Board board, std::int64_t from_ms) {
-  Statement any;
-  any.sql("SELECT count(*) FROM (SELECT 1 FROM runs WHERE board = ").value(std::string(to_text(board)));
-  any.sql(" AND ranked = true AND submitted >= ").value(from_ms).sql(" LIMIT 1) later");
-  return read_number(reader, any) > 0;
+  Statement latest;
+  latest.sql("SELECT submitted FROM runs WHERE board = ").value(std::string(to_text(board)));
+  latest.sql(" AND ranked = true ORDER BY submitted DESC LIMIT 1");
+  std::optional<std::int64_t> last;
+  reader.read(latest.prepared(), latest.values(), [&](const Row& row) { last = row.integer(0); });
+  return last && *last >= from_ms;
 }
 
 // The bucket that holds exactly the query's runs, if one does.

@@ -10,6 +10,7 @@ namespace store {
 // 4: a run's identity (unique; the hash for runs from before) and marks.
 // 5: the board's pages of every period and the player's page: runs' day and
 //    week, score_counts (for board_scores) and bests, kept in step on insert.
-inline constexpr int schema_version = 5;
+// 6: witnessed games in play and their lines (live_games, live_lines).
+inline constexpr int schema_version = 6;
 
 }  // namespace store

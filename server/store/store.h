@@ -93,6 +93,26 @@ struct PlayerBests {
   std::optional<Run> recorded, witnessed, daily;
 };
 
+// Witnessed games in play, kept in the store so that a game goes on through a
+// server's restart, or on another server of the same database. Times are
+// wall-clock Unix ms.
+struct LiveLines {
+  std::int64_t from_line;  // the number of the first line
+  std::string lines;       // bytes as they came
+  std::int64_t arrived_ms;
+  bool catching_up;  // sent late, after a break
+};
+
+struct LiveGame {
+  std::string id;
+  std::int64_t player_id;
+  std::optional<std::int64_t> seed, daily;
+  std::int64_t began_ms;
+  std::int64_t longest_break_ms = 0;
+  std::int64_t dropped_at_ms = -1;  // when its player's connection dropped; -1 while connected
+  std::vector<LiveLines> chunks;    // in order of from_line (live() only)
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -134,6 +154,25 @@ class Store {
   // The run's place among the ranked runs of its board (1 = best), by the
   // same order, counting all time. For an unranked run: where it would stand.
   virtual std::int64_t rank(const Run& run) = 0;
+
+  // A new witnessed game, without chunks yet. Throws if the id is taken.
+  virtual void begin_live(const LiveGame& game) = 0;
+  // Chunks of many games, in one commit (the server batches every game's
+  // lines once a second). A chunk of a game that is not there (ended,
+  // forgotten) or already there (the same game and from_line) is skipped.
+  virtual void add_live_lines(const std::vector<std::pair<std::string, LiveLines>>& batch) = 0;
+  virtual void note_live(const std::string& id, std::int64_t longest_break_ms, std::int64_t dropped_at_ms) = 0;
+  // The game with every chunk, in order; nullopt when it is not there.
+  virtual std::optional<LiveGame> live(const std::string& id) = 0;
+  // The player's newest game not ended, connected or dropped.
+  virtual std::optional<std::string> live_of_player(std::int64_t player_id) = 0;
+  // The games in play (not dropped), without their chunks, newest first.
+  virtual std::vector<LiveGame> lives(int limit) = 0;
+  virtual void end_live(const std::string& id) = 0;
+  // Forgets the abandoned games: those dropped before the time, and those
+  // silent since before it (their server stopped without a word). Returns
+  // how many.
+  virtual int forget_lives_before(std::int64_t dropped_before_ms) = 0;
 };
 
 // "sqlite:PATH", or "postgresql://..." / "postgres://..." (a libpq URI).

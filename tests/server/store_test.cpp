@@ -875,6 +875,97 @@ TEST_P(StoreTest, AStoreFromANewerServerIsLeftAlone) {
   EXPECT_EQ(database_->column("SELECT version FROM schema_version ORDER BY version"), versions);
 }
 
+// Witnessed games in play outlive their store: written in batches of many
+// games, read back whole after the store is closed and opened again.
+TEST_P(StoreTest, LiveGamesComeBackWholeAfterAReopen) {
+  std::int64_t pelto, ada;
+  const std::string odd_bytes("line\0with\xff\xfe bytes\n", 20);
+  {
+    auto scores = open();
+    pelto = *scores->add_player("Pelto", "t1");
+    ada = *scores->add_player("Ada", "t2");
+    scores->begin_live({"g-pelto", pelto, 4294967296 + 77, std::nullopt, 1000, 0, -1, {}});
+    scores->begin_live({"g-ada", ada, std::nullopt, 20100, 2000, 0, -1, {}});
+    EXPECT_THROW(scores->begin_live({"g-ada", pelto, std::nullopt, std::nullopt, 3000, 0, -1, {}}), std::runtime_error);
+    scores->add_live_lines({{"g-pelto", {1, "command --seed=4294967373\n", 1100, false}},
+                            {"g-ada", {1, "command --daily=20100\n", 2100, false}},
+                            {"g-gone", {1, "a game that is not there\n", 2100, false}}});
+    scores->add_live_lines({{"g-pelto", {3, odd_bytes, 3300, true}},
+                            {"g-pelto", {2, "frame 2\n", 3200, true}},
+                            {"g-ada", {1, "the same chunk again\n", 3300, false}},
+                            {"g-\"quoted\\", {1, "an id to escape\n", 3300, false}}});
+    scores->add_live_lines({});
+    scores->note_live("g-ada", 4500, 5000);
+  }
+  auto scores = open();
+  auto game = scores->live("g-pelto");
+  ASSERT_TRUE(game);
+  EXPECT_EQ(game->player_id, pelto);
+  EXPECT_EQ(game->seed, 4294967296 + 77);
+  EXPECT_EQ(game->daily, std::nullopt);
+  EXPECT_EQ(game->began_ms, 1000);
+  EXPECT_EQ(game->dropped_at_ms, -1);
+  ASSERT_EQ(game->chunks.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(game->chunks[i].from_line, std::int64_t(i + 1));
+  EXPECT_EQ(game->chunks[0].lines, "command --seed=4294967373\n");
+  EXPECT_EQ(game->chunks[1].arrived_ms, 3200);
+  EXPECT_TRUE(game->chunks[1].catching_up);
+  EXPECT_FALSE(game->chunks[0].catching_up);
+  EXPECT_TRUE(game->chunks[2].lines == odd_bytes);
+  auto dropped = scores->live("g-ada");
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->daily, 20100);
+  EXPECT_EQ(dropped->longest_break_ms, 4500);
+  EXPECT_EQ(dropped->dropped_at_ms, 5000);
+  ASSERT_EQ(dropped->chunks.size(), 1u);
+  EXPECT_EQ(dropped->chunks[0].lines, "command --daily=20100\n");
+  EXPECT_FALSE(scores->live("g-gone"));
+
+  EXPECT_EQ(scores->live_of_player(ada), "g-ada");
+  EXPECT_EQ(scores->live_of_player(pelto), "g-pelto");
+  scores->begin_live({"g-pelto-2", pelto, 4294967296, std::nullopt, 6000, 0, -1, {}});
+  EXPECT_EQ(scores->live_of_player(pelto), "g-pelto-2");  // the newest
+  auto in_play = scores->lives(10);
+  ASSERT_EQ(in_play.size(), 2u);  // not the dropped one
+  EXPECT_EQ(in_play[0].id, "g-pelto-2");
+  EXPECT_EQ(in_play[1].id, "g-pelto");
+  EXPECT_TRUE(in_play[1].chunks.empty());
+  EXPECT_EQ(scores->lives(1).size(), 1u);
+
+  scores->end_live("g-pelto-2");
+  EXPECT_FALSE(scores->live("g-pelto-2"));
+  EXPECT_EQ(scores->live_of_player(pelto), "g-pelto");
+  scores->add_live_lines({{"g-pelto-2", {1, "too late\n", 7000, false}}});
+  EXPECT_FALSE(scores->live("g-pelto-2"));
+}
+
+TEST_P(StoreTest, AbandonedLiveGamesAreForgotten) {
+  auto scores = open();
+  auto pelto = *scores->add_player("Pelto", "t1");
+  struct Game {
+    std::string id;
+    std::int64_t began, dropped_at;
+    std::optional<std::int64_t> last_line;
+    bool forgotten;
+  };
+  const std::vector<Game> games = {
+      {"dropped-long-ago", 100, 500, 400, true},
+      {"dropped-lately", 100, 1500, 1400, false},
+      {"silent-long-ago", 100, -1, 900, true},  // its server stopped without a word
+      {"playing", 100, -1, 1900, false},
+      {"new-without-lines", 1500, -1, std::nullopt, false},
+      {"old-without-lines", 200, -1, std::nullopt, true},
+  };
+  for (const auto& game : games) {
+    scores->begin_live({game.id, pelto, std::nullopt, std::nullopt, game.began, 0, -1, {}});
+    if (game.last_line) scores->add_live_lines({{game.id, {1, "line\n", *game.last_line, false}}});
+    if (game.dropped_at >= 0) scores->note_live(game.id, 0, game.dropped_at);
+  }
+  EXPECT_EQ(scores->forget_lives_before(1000), 3);
+  for (const auto& game : games) EXPECT_EQ(scores->live(game.id).has_value(), !game.forgotten) << game.id;
+  EXPECT_EQ(scores->forget_lives_before(1000), 0);
+}
+
 class PostgresqlStoreTest : public testing::Test {
  protected:
   void SetUp() override { make_postgres_database(database_); }

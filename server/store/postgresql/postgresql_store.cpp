@@ -8,6 +8,7 @@
 #include "server/store/board_queries.h"
 #include "server/store/pool.h"
 #include "server/store/postgresql/postgresql_connection.h"
+#include "server/store/postgresql/postgresql_live.h"
 #include "server/store/postgresql/postgresql_schema.h"
 #include "server/store/rows.h"
 
@@ -139,6 +140,40 @@ class PostgresqlStore final : public Store {
 
   std::int64_t rank(const Run& run) override {
     return read([&](Reader& reader) { return board_queries::rank(reader, run); });
+  }
+
+  void begin_live(const LiveGame& game) override {
+    transaction([&](Connection& connection) { return (live::begin(connection, game), 0); });
+  }
+
+  void add_live_lines(const std::vector<std::pair<std::string, LiveLines>>& batch) override {
+    transaction([&](Connection& connection) { return (live::add_lines(connection, batch), 0); });
+  }
+
+  void note_live(const std::string& id, std::int64_t longest_break_ms, std::int64_t dropped_at_ms) override {
+    transaction(
+        [&](Connection& connection) { return (live::note(connection, id, longest_break_ms, dropped_at_ms), 0); });
+  }
+
+  // In one transaction: the game and its chunks as of one moment.
+  std::optional<LiveGame> live(const std::string& id) override {
+    return transaction([&](Connection& connection) { return live::game(connection, id); });
+  }
+
+  std::optional<std::string> live_of_player(std::int64_t player_id) override {
+    return with_connection([&](Connection& connection) { return live::of_player(connection, player_id); });
+  }
+
+  std::vector<LiveGame> lives(int limit) override {
+    return with_connection([&](Connection& connection) { return live::in_play(connection, limit); });
+  }
+
+  void end_live(const std::string& id) override {
+    transaction([&](Connection& connection) { return (live::end(connection, id), 0); });
+  }
+
+  int forget_lives_before(std::int64_t dropped_before_ms) override {
+    return transaction([&](Connection& connection) { return live::forget_before(connection, dropped_before_ms); });
   }
 
  private:

@@ -15,6 +15,7 @@
 #include "server/store/reader.h"
 #include "server/store/rows.h"
 #include "server/store/sqlite/sqlite_connection.h"
+#include "server/store/sqlite/sqlite_live.h"
 #include "server/store/sqlite/sqlite_schema.h"
 
 namespace store::sqlite {
@@ -161,6 +162,30 @@ class SqliteStore final : public Store {
 
   std::int64_t rank(const Run& run) override {
     return read([&](Reader& reader) { return board_queries::rank(reader, run); });
+  }
+
+  void begin_live(const LiveGame& game) override { live::begin(*pool_.borrow(), game); }
+
+  void add_live_lines(const std::vector<std::pair<std::string, LiveLines>>& batch) override {
+    live::add_lines(*pool_.borrow(), batch);
+  }
+
+  void note_live(const std::string& id, std::int64_t longest_break_ms, std::int64_t dropped_at_ms) override {
+    live::note(*pool_.borrow(), id, longest_break_ms, dropped_at_ms);
+  }
+
+  std::optional<LiveGame> live(const std::string& id) override { return live::game(*pool_.borrow(), id); }
+
+  std::optional<std::string> live_of_player(std::int64_t player_id) override {
+    return live::of_player(*pool_.borrow(), player_id);
+  }
+
+  std::vector<LiveGame> lives(int limit) override { return live::in_play(*pool_.borrow(), limit); }
+
+  void end_live(const std::string& id) override { live::end(*pool_.borrow(), id); }
+
+  int forget_lives_before(std::int64_t dropped_before_ms) override {
+    return live::forget_before(*pool_.borrow(), dropped_before_ms);
   }
 
  private:
