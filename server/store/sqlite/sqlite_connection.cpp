@@ -155,4 +155,20 @@ Cursor Connection::query(const char* sql) {
 
 void Connection::fail(const std::string& what) const { throw_error(db_, path_ + ": " + what); }
 
+Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.exec("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+  if (ended_) return;
+  try {
+    connection_.exec("ROLLBACK");
+  } catch (const std::runtime_error&) {
+    // SQLite rolled it back itself; the error that ended the work is the one to tell.
+  }
+}
+
+void Transaction::commit() {
+  connection_.exec("COMMIT");
+  ended_ = true;
+}
+
 }  // namespace store::sqlite
