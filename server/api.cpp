@@ -122,8 +122,12 @@ awaitable<Answer> show_recording(Call& call) {
 
 std::optional<std::string> read_query(const Call& call, store::Query& query) {
   const http_server::Target& target = call.target;
-  query.board = target.get("board").value_or("recorded");
-  if (query.board != "recorded" && query.board != "witnessed") return "board is recorded or witnessed";
+  // The API lists every run unless asked for each player's best.
+  query.best_per_player = false;
+  query.limit = 100;
+  const auto board = store::board_from_text(target.get("board").value_or("recorded"));
+  if (!board) return "board is recorded or witnessed";
+  query.board = *board;
   if (const auto limit = target.get("limit")) {
     const auto value = whole_number(*limit);
     if (!value || *value < 1 || *value > 100) return "limit is 1 to 100";
@@ -166,7 +170,7 @@ nlohmann::json run_json(const store::Run& run, std::int64_t rank) {
                      {"food_eaten", run.food_eaten},
                      {"game_seconds", run.game_seconds},
                      {"ended", run.ended},
-                     {"board", run.board},
+                     {"board", store::to_text(run.board)},
                      {"submitted", submission::iso_time(run.submitted)}};
   out["rank"] = run.ranked ? nlohmann::json(rank) : nlohmann::json(nullptr);
   if (run.daily) out["daily"] = *run.daily;

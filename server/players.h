@@ -23,7 +23,4 @@ using Outcome = std::variant<Taken, BadName, NameTaken, submission::TooMany, sub
 
 threads::awaitable<Outcome> take(App& app, const std::string& client, const std::string& name, std::string_view route);
 
-// The name rule: "" when the name will do, else why not.
-std::string name_fault(const std::string& name);
-
 }  // namespace players

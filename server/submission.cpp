@@ -17,7 +17,7 @@ std::string player_key(std::int64_t id) { return "player " + std::to_string(id);
 store::NewRun new_run(const store::Player& player, const std::string& text, const verdict::Verdict& verdict,
                       std::int64_t now) {
   store::NewRun run{player.id,
-                    "recorded",
+                    store::Board::recorded,
                     tokens::hash(text),
                     text,
                     verdict.score,
@@ -26,6 +26,8 @@ store::NewRun new_run(const store::Player& player, const std::string& text, cons
                     verdict.game_seconds,
                     verdict.ended,
                     verdict.daily,
+                    "",
+                    "",
                     ""};
   if (run.daily && !daily_of_today(*run.daily, now)) run.daily.reset();
   return run;

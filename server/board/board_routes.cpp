@@ -28,7 +28,7 @@ std::string failure_page(const failure::Said& said) {
                              "<p>" + board_page::escape(said.text) + "</p>");
 }
 
-board_page::Table table(store::Store& store, const std::string& board, const std::string& period, const char* title) {
+board_page::Table table(store::Store& store, store::Board board, const std::string& period, const char* title) {
   store::Query query;
   query.board = board;
   query.since = *periods::since(period, server_clock::now_ms());
@@ -39,9 +39,9 @@ board_page::Table table(store::Store& store, const std::string& board, const std
 // On a store thread: every table of the board.
 std::vector<board_page::Section> sections(store::Store& store) {
   std::vector<board_page::Section> all;
-  for (const char* board : {"witnessed", "recorded"}) {
+  for (const store::Board board : {store::Board::witnessed, store::Board::recorded}) {
     board_page::Section section;
-    const bool witnessed = std::string(board) == "witnessed";
+    const bool witnessed = board == store::Board::witnessed;
     section.title = witnessed ? "Witnessed" : "Recorded";
     section.about = witnessed ? "Games the server watched as they were played, at their real pace."
                               : "Games whose recordings replay to their scores, at any pace.";
@@ -50,7 +50,7 @@ std::vector<board_page::Section> sections(store::Store& store) {
     all.push_back(std::move(section));
   }
   store::Query daily;
-  daily.board = "witnessed";
+  daily.board = store::Board::witnessed;
   daily.daily = periods::day_of(server_clock::now_ms());
   daily.limit = 20;
   board_page::Section section{"Today's daily levels",

@@ -85,7 +85,7 @@ nlohmann::json verdict_message(const submission::Outcome& outcome) {
                                      {"food_eaten", run.food_eaten},
                                      {"game_seconds", run.game_seconds},
                                      {"ended", run.ended},
-                                     {"board", run.board},
+                                     {"board", store::to_text(run.board)},
                                      {"ranked", run.ranked},
                                      {"url", "/runs/" + std::to_string(run.id)}};
               verdict["rank"] = run.ranked ? nlohmann::json(ranked.rank) : nlohmann::json(nullptr);
@@ -125,7 +125,7 @@ submission::Judge judge_of(const Game& game) {
     std::string reason = pace::judge(verdict.clock, arrivals, longest_break);
     if (reason.empty() && daily && verdict.daily != daily) reason = "the game was not the daily game it said it was";
     if (reason.empty() && daily && !run.daily) reason = "a daily game counts only on its own day";
-    run.board = reason.empty() ? "witnessed" : "recorded";
+    run.board = reason.empty() ? store::Board::witnessed : store::Board::recorded;
     run.note = reason;
   };
 }

@@ -159,8 +159,12 @@ TEST_F(Witnessed, AGameAtItsPaceIsRankedWitnessed) {
   const nlohmann::json answer = play_witnessed(server_->port(), token_, short_game(), Stream{});
   ASSERT_TRUE(answer.contains("verdict")) << answer.dump();
   EXPECT_EQ(answer["verdict"]["board"], "witnessed") << answer.dump();
+  const std::string run = "/api/v1/runs/" + std::to_string(answer["verdict"]["id"].get<std::int64_t>());
+  EXPECT_EQ(test_support::request(server_->port(), "GET", run).json()["board"], "witnessed");
+  // It scored nothing: kept, but shown on no board.
+  ASSERT_EQ(answer["verdict"]["score"], 0);
   const nlohmann::json board = test_support::request(server_->port(), "GET", "/api/v1/scores?board=witnessed").json();
-  EXPECT_EQ(board["runs"].size(), 1u);
+  EXPECT_EQ(board["runs"].size(), 0u);
 }
 
 TEST_F(Witnessed, AGameAtHalfPaceGoesOnTheRecordedBoardSayingWhy) {
