@@ -15,9 +15,10 @@ AddressBook::Limits limits_of(const server_options::Options& options, int socket
 
 }  // namespace
 
-App::App(const server_options::Options& chosen, std::unique_ptr<store::Store> opened, std::string prover,
-         int sockets_total)
+App::App(boost::asio::io_context& context, const server_options::Options& chosen, std::unique_ptr<store::Store> opened,
+         std::string prover, int sockets_total)
     : options(chosen),
+      io(context),
       store(io, std::move(opened), 4),
       provers(io, std::move(prover), chosen.workers, queue_for(chosen.workers), prover::Limits{}),
       addresses(io, limits_of(chosen, sockets_total)),

@@ -15,12 +15,12 @@
 #include "server/threads.h"
 
 struct App {
-  App(const server_options::Options& options, std::unique_ptr<store::Store> store, std::string prover,
-      int sockets_total);
+  App(boost::asio::io_context& io, const server_options::Options& options, std::unique_ptr<store::Store> store,
+      std::string prover, int sockets_total);
   ~App();
 
   server_options::Options options;
-  boost::asio::io_context io{1};
+  boost::asio::io_context& io;  // the one I/O thread's
   StoreThreads store;
   Provers provers;
   threads::IoOnly<AddressBook> addresses;

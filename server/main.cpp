@@ -13,6 +13,7 @@
 
 #include "screen/version.h"
 #include "server/app.h"
+#include "server/http/listener.h"
 #include "server/log.h"
 #include "server/options.h"
 #include "server/serve.h"
@@ -29,12 +30,28 @@ std::string prover_path() {
       .string();
 }
 
-// An SQLite file's folder is made when missing, as a first start needs.
-void make_folder_for(const std::string& db) {
-  if (db.rfind("sqlite:", 0) != 0) return;
-  const std::filesystem::path folder = std::filesystem::path(db.substr(7)).parent_path();
-  std::error_code ignored;
-  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+// The default SQLite file's folder is made when missing, as a first start
+// needs; a file named on the command line must be in a folder that is
+// there. "" when the store may be opened, else why not.
+std::string folder_for(const server_options::Options& options) {
+  if (options.db.rfind("sqlite:", 0) != 0) return "";
+  const std::filesystem::path folder = std::filesystem::path(options.db.substr(7)).parent_path();
+  if (folder.empty()) return "";
+  std::error_code error;
+  if (!options.db_given) std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder, error)) return "the folder " + folder.string() + " does not exist";
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + folder.string() + " is not writable";
+  return "";
+}
+
+// A page's folder named on the command line must be there; the built page
+// may be missing, as in a build without it.
+std::string page_folder(const server_options::Options& options) {
+  std::error_code error;
+  if (std::filesystem::is_directory(options.web, error)) return "";
+  if (options.web_given) return "the page's folder " + options.web + " does not exist";
+  server_log::note("the page's folder " + options.web + " is missing: / answers 404 until it is built");
+  return "";
 }
 
 // Each witnessed game holds a socket for as long as it plays: the soft
@@ -88,10 +105,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gulpquest-server: the prover %s is missing\n", prover.c_str());
     return 1;
   }
-  make_folder_for(options.db);
+  if (const std::string why = page_folder(options); !why.empty()) {
+    std::fprintf(stderr, "gulpquest-server: %s\n", why.c_str());
+    return 1;
+  }
   try {
-    App app(options, store::open(options.db), prover, sockets);
-    return serve(app);
+    // The address first: a server that cannot listen touches no store.
+    boost::asio::io_context io{1};
+    boost::asio::ip::tcp::acceptor acceptor(io);
+    try {
+      acceptor = http_server::bind_to(
+          io, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address(options.host), options.port));
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "gulpquest-server: cannot listen on %s:%u: %s\n", options.host.c_str(), options.port,
+                   failure.what());
+      return 1;
+    }
+    if (const std::string why = folder_for(options); !why.empty()) {
+      std::fprintf(stderr, "gulpquest-server: %s\n", why.c_str());
+      return 1;
+    }
+    App app(io, options, store::open(options.db), prover, sockets);
+    return serve(app, std::move(acceptor));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "gulpquest-server: %s\n", failure.what());
     return 1;

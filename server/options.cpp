@@ -93,10 +93,14 @@ Options parse(int argc, char** argv) {
     if (word == "--listen") good = listen_on(value, options);
     if (word == "--db") {
       options.db = std::string(value);
+      options.db_given = true;
       good =
           value.rfind("sqlite:", 0) == 0 || value.rfind("postgresql://", 0) == 0 || value.rfind("postgres://", 0) == 0;
     }
-    if (word == "--web") options.web = std::string(value);
+    if (word == "--web") {
+      options.web = std::string(value);
+      options.web_given = true;
+    }
     if (word == "--workers") good = number(value, 1, 1024, options.workers);
     if (word == "--submit-rate") good = number(value, 0, 1000000, options.submit_rate);
     if (word == "--connections-per-address") good = number(value, 0, 1000000, options.connections_per_address);

@@ -11,6 +11,8 @@ struct Options {
   unsigned short port = 8080;
   std::string db;                             // "sqlite:PATH" or a PostgreSQL URI; a file of the user's by default
   std::string web;                            // the page's folder
+  bool db_given = false;                      // false: the default file, whose folder is made when missing
+  bool web_given = false;                     // true: the folder must be there
   int workers = 0;                            // provers at once; the cores by default
   int submit_rate = 60;                       // submits a minute from one address; 0 for no limit
   int connections_per_address = 64;           // sockets, HTTP and WebSocket alike

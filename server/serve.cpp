@@ -26,7 +26,7 @@ http_server::Router routes_of(App& app) {
 
 }  // namespace
 
-int serve(App& app) {
+int serve(App& app, boost::asio::ip::tcp::acceptor acceptor) {
   witness::Witnesses witnesses(app);
   const http_server::Router router = routes_of(app);
   http_server::Waiting waiting;
@@ -36,10 +36,10 @@ int serve(App& app) {
         return witness::serve(witnesses, std::move(stream), std::move(request), std::move(seat));
       },
       waiting, [&app] { return app.draining; }};
-  const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address(app.options.host), app.options.port);
-  http_server::Listener listener(app.io, endpoint, edges);
+  http_server::Listener listener(app.io, std::move(acceptor), edges);
   listener.start();
-  const std::string host = endpoint.address().is_v6() ? "[" + app.options.host + "]" : app.options.host;
+  const bool v6 = boost::asio::ip::make_address(app.options.host).is_v6();
+  const std::string host = v6 ? "[" + app.options.host + "]" : app.options.host;
   std::printf("gulpquest-server: listening on http://%s:%u/ (the board at /scores)\n", host.c_str(), listener.port());
   std::fflush(stdout);
   boost::asio::signal_set signals(app.io, SIGTERM, SIGINT);

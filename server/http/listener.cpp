@@ -29,14 +29,18 @@ void close_on_exec(int descriptor) {
   if (flags >= 0) fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
 }
 
-Listener::Listener(boost::asio::io_context& io, const tcp::endpoint& endpoint, Edges& edges)
-    : io_(io), acceptor_(io), edges_(edges) {
-  acceptor_.open(endpoint.protocol());
-  close_on_exec(acceptor_.native_handle());
-  acceptor_.set_option(boost::asio::socket_base::reuse_address(true));
-  acceptor_.bind(endpoint);
-  acceptor_.listen(boost::asio::socket_base::max_listen_connections);
+tcp::acceptor bind_to(boost::asio::io_context& io, const tcp::endpoint& endpoint) {
+  tcp::acceptor acceptor(io);
+  acceptor.open(endpoint.protocol());
+  close_on_exec(acceptor.native_handle());
+  acceptor.set_option(boost::asio::socket_base::reuse_address(true));
+  acceptor.bind(endpoint);
+  acceptor.listen(boost::asio::socket_base::max_listen_connections);
+  return acceptor;
 }
+
+Listener::Listener(boost::asio::io_context& io, tcp::acceptor acceptor, Edges& edges)
+    : io_(io), acceptor_(std::move(acceptor)), edges_(edges) {}
 
 unsigned short Listener::port() const { return acceptor_.local_endpoint().port(); }
 

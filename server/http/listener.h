@@ -14,7 +14,8 @@ namespace http_server {
 
 class Listener {
  public:
-  Listener(boost::asio::io_context& io, const tcp::endpoint& endpoint, Edges& edges);
+  // Takes an acceptor already listening (bind_to).
+  Listener(boost::asio::io_context& io, tcp::acceptor acceptor, Edges& edges);
   void start();
   // No new connection; those waiting for a request end.
   void stop();
@@ -30,5 +31,8 @@ class Listener {
 
 // No child process inherits it.
 void close_on_exec(int descriptor);
+
+// Listens on `endpoint`; throws saying why it cannot.
+tcp::acceptor bind_to(boost::asio::io_context& io, const tcp::endpoint& endpoint);
 
 }  // namespace http_server

@@ -1,6 +1,7 @@
 #include "server/store/sqlite/sqlite_connection.h"
 
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -100,6 +101,8 @@ Connection::Connection(const std::string& path) : path_(path) {
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    // SQLite's own words do not say why the system refused the file.
+    if (const int system = db_ ? sqlite3_system_errno(db_) : 0) message += " (" + std::string(std::strerror(system)) + ")";
     sqlite3_close(db_);
     throw std::runtime_error("sqlite store: cannot open " + path + ": " + message);
   }
