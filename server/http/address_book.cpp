@@ -39,7 +39,8 @@ void AddressBook::Seat::release() {
 }
 
 double AddressBook::refill(Allowance& allowance, double whole, Clock::time_point now) {
-  if (allowance.left < 0) {
+  if (allowance.fresh) {
+    allowance.fresh = false;
     allowance.left = whole;
   } else {
     const double ms = std::chrono::duration<double, std::milli>(now - allowance.at).count();

@@ -69,7 +69,8 @@ class AddressBook {
  private:
   // Allowances fill up again at a steady rate to their whole each minute.
   struct Allowance {
-    double left = -1;  // -1: whole
+    bool fresh = true;  // not used yet: whole
+    double left = 0;    // below nothing: a costly proof owes its time
     Clock::time_point at{};
   };
   struct Entry {

@@ -190,6 +190,27 @@ std::string file_text(const std::string& path) {
   return text.str();
 }
 
+// A daily game counts as one on its own day only: tomorrow's and next
+// month's are kept as ordinary games.
+TEST(OpenInternet, ADailyGameOfAnotherDayIsInNoDailyTable) {
+  const std::string dir = temporary_folder();
+  ServerProcess server("sqlite:" + dir + "/scores.sqlite");
+  const std::string token = test_support::register_player(server.port(), "pelto");
+  const std::int64_t today =
+      std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now().time_since_epoch()).count() / 24;
+  for (const std::int64_t day : {today + 1, today + 30, today}) {
+    std::string recording;
+    for (std::uint32_t seed = 3; recording.empty(); seed += 1000) {
+      recording = recording_maker::play(seed, 20, "--daily=" + std::to_string(day));
+    }
+    ASSERT_NE(recording.find("--daily=" + std::to_string(day)), std::string::npos);
+    const Reply reply = test_support::submit(server.port(), token, recording);
+    ASSERT_EQ(reply.status, 201) << reply.body;
+    EXPECT_EQ(reply.json().contains("daily"), day == today) << day;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // Every edge answers a store that fails as the server's failure, never as
 // the player's fault, and logs it without the key.
 TEST(OpenInternet, AStoreThatFailsIsNeverThePlayersFault) {

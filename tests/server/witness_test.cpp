@@ -78,9 +78,10 @@ std::string short_game() {
 }
 
 struct Stream {
-  double pace = 1;     // wall seconds for each recorded second
-  double cut_at = -1;  // recorded seconds into the game: the connection goes
-  double cut_for = 0;  // wall seconds without it
+  double pace = 1;         // wall seconds for each recorded second
+  double cut_at = -1;      // recorded seconds into the game: the connection goes
+  double cut_for = 0;      // wall seconds without it
+  double again_every = 0;  // wall seconds: the game says hello again on a new socket, the old one still open
 };
 
 // Sends each line when the recorded clock reaches it, at most ten times a
@@ -116,6 +117,7 @@ nlohmann::json play_witnessed(unsigned short port, const std::string& token, con
   const auto start = std::chrono::steady_clock::now();
   std::size_t sent = 0;
   bool cut = false;
+  double again_at = stream.again_every;
   while (sent < lines.size()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -127,6 +129,14 @@ nlohmann::json play_witnessed(unsigned short port, const std::string& token, con
       socket = std::make_unique<test_support::Witness>(port);
       socket->send({{"token", token}, {"game", game}});
       sent = socket->receive().value("have", 0);
+      continue;
+    }
+    if (stream.again_every > 0 && wall >= again_at) {
+      again_at += stream.again_every;
+      auto fresh = std::make_unique<test_support::Witness>(port);
+      fresh->send({{"token", token}, {"game", game}});
+      sent = fresh->receive().value("have", 0);
+      socket = std::move(fresh);
       continue;
     }
     std::string batch;
@@ -177,6 +187,33 @@ TEST_F(Witnessed, AConnectionCutFor3SecondsIsStillWitnessed) {
   const nlohmann::json answer = play_witnessed(server_->port(), token_, short_game(), Stream{1.0, 2.5, 3.0});
   ASSERT_TRUE(answer.contains("verdict")) << answer.dump();
   EXPECT_EQ(answer["verdict"]["board"], "witnessed") << answer.dump();
+}
+
+// Saying hello again while the first socket stays open is no break: what
+// comes after it is held to the pace as every line is.
+TEST_F(Witnessed, AHelloAgainWithoutABreakBuysNoSlack) {
+  const nlohmann::json answer = play_witnessed(server_->port(), token_, short_game(), Stream{1.6, -1, 0, 1.0});
+  ASSERT_TRUE(answer.contains("verdict")) << answer.dump();
+  EXPECT_EQ(answer["verdict"]["board"], "recorded") << answer.dump();
+  EXPECT_NE(answer["verdict"].value("reason", "").find("slow"), std::string::npos) << answer.dump();
+}
+
+TEST_F(Witnessed, EveryMessageCountsAgainstTheRate) {
+  test_support::Witness socket(server_->port());
+  socket.send({{"token", token_}});
+  ASSERT_TRUE(socket.receive().contains("game"));
+  socket.send({{"from", 1}, {"lines", "gulpquest recording 2\n"}});
+  // The same line again and again: held already, and still counted.
+  nlohmann::json answer;
+  for (int i = 0; i < 1000 && !answer.contains("error"); ++i) {
+    try {
+      socket.send({{"from", 1}, {"lines", "gulpquest recording 2\n"}});
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  answer = socket.receive();
+  EXPECT_NE(answer.value("error", "").find("faster"), std::string::npos) << answer.dump();
 }
 
 TEST_F(Witnessed, OneGameAtATimeAndTheOriginChecked) {
