@@ -9,10 +9,10 @@ std::size_t queue_for(int workers) { return static_cast<std::size_t>(std::max(16
 
 }  // namespace
 
-App::App(const server_options::Options& chosen, std::unique_ptr<store::Store> opened, std::string prover)
+App::App(const server_options::Options& chosen, std::unique_ptr<store::Store> opened, provers::Zygotes zygotes)
     : options(chosen),
       store(std::move(opened)),
-      provers(std::move(prover), chosen.workers, queue_for(chosen.workers), prover::Limits{}),
+      provers(std::move(zygotes), queue_for(chosen.workers)),
       addresses(chosen.connections_per_address, chosen.submit_rate) {}
 
 App::~App() {

@@ -12,11 +12,11 @@
 
 #include "server/http/address_book.h"
 #include "server/options.h"
+#include "server/provers/pool.h"
 #include "server/store/store.h"
-#include "server/verifier/prover_pool.h"
 
 struct App {
-  App(const server_options::Options& options, std::unique_ptr<store::Store> store, std::string prover);
+  App(const server_options::Options& options, std::unique_ptr<store::Store> store, provers::Zygotes zygotes);
   ~App();
 
   // Runs `work` off the I/O thread: the store may block.

@@ -13,6 +13,7 @@
 #include "screen/version.h"
 #include "server/app.h"
 #include "server/options.h"
+#include "server/provers/pool.h"
 #include "server/serve.h"
 #include "server/tokens.h"
 
@@ -60,6 +61,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gulpquest-server: %s\n%s", options.error.c_str(), server_options::usage().c_str());
     return 2;
   }
+  // The provers' zygotes first, before the server opens anything they
+  // could inherit.
+  const std::string prover = prover_path();
+  if (access(prover.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "gulpquest-server: the prover %s is missing\n", prover.c_str());
+    return 1;
+  }
+  provers::Zygotes zygotes = provers::start_zygotes(prover, options.workers);
   // A client that goes away mid-answer, or a prover that dies, is an error
   // to handle, not a signal that ends the server.
   signal(SIGPIPE, SIG_IGN);
@@ -68,14 +77,9 @@ int main(int argc, char** argv) {
     std::fputs("gulpquest-server: libsodium could not start\n", stderr);
     return 1;
   }
-  const std::string prover = prover_path();
-  if (access(prover.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "gulpquest-server: the prover %s is missing\n", prover.c_str());
-    return 1;
-  }
   make_folder_for(options.db);
   try {
-    App app(options, store::open(options.db), prover);
+    App app(options, store::open(options.db), std::move(zygotes));
     return serve(app);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "gulpquest-server: %s\n", failure.what());
