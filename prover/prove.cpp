@@ -11,6 +11,7 @@
 #include "game/state.h"
 #include "prover/game_watch.h"
 #include "prover/identity.h"
+#include "screen/cells.h"
 #include "screen/daily.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
@@ -53,6 +54,8 @@ verdict::Verdict proven(const recording::Header& header, const identity::Answers
 }  // namespace
 
 void warm_up() {
+  // The prover reads cells, never pixels.
+  cells::paint_picture(false);
   line_words();
   // Nothing to do when it fails: the hash then takes its portable way.
   if (sodium_init() < 0) return;
