@@ -1,7 +1,5 @@
 #include "prover/identity.h"
 
-#include <sodium.h>
-
 #include <cstring>
 
 namespace identity {
@@ -9,35 +7,52 @@ namespace identity {
 // Each answer is a tag and its value: `k`, the key's length and bytes; `c`,
 // the reading's eight bytes. The command comes first, with its length.
 Answers::Answers(const std::string& command) {
-  canonical_.reserve(1 << 16);
+  crypto_generichash_init(&state_, nullptr, 0, crypto_generichash_BYTES);
   const std::uint32_t length = static_cast<std::uint32_t>(command.size());
-  canonical_.append(reinterpret_cast<const char*>(&length), sizeof length);
-  canonical_ += command;
+  add(reinterpret_cast<const char*>(&length), sizeof length);
+  add(command.data(), command.size());
+}
+
+void Answers::add(const char* bytes, std::size_t size) {
+  if (used_ + size > sizeof pending_) {
+    crypto_generichash_update(&state_, reinterpret_cast<const unsigned char*>(pending_), used_);
+    used_ = 0;
+  }
+  if (size > sizeof pending_) {
+    crypto_generichash_update(&state_, reinterpret_cast<const unsigned char*>(bytes), size);
+    return;
+  }
+  std::memcpy(pending_ + used_, bytes, size);
+  used_ += size;
+}
+
+void Answers::settle_reading() {
+  if (!reading_held_) return;
+  reading_held_ = false;
+  char bytes[1 + sizeof held_ms_] = {'c'};
+  std::memcpy(bytes + 1, &held_ms_, sizeof held_ms_);
+  add(bytes, sizeof bytes);
 }
 
 void Answers::key(const std::string& key) {
-  canonical_ += 'k';
-  canonical_ += static_cast<char>(key.size());
-  canonical_ += key;
+  settle_reading();
+  const char head[2] = {'k', static_cast<char>(key.size())};
+  add(head, sizeof head);
+  add(key.data(), key.size());
 }
 
 void Answers::reading(std::int64_t milliseconds) {
-  last_reading_at_ = canonical_.size();
-  canonical_ += 'c';
-  char bytes[sizeof milliseconds];
-  std::memcpy(bytes, &milliseconds, sizeof milliseconds);
-  canonical_.append(bytes, sizeof bytes);
+  settle_reading();
+  reading_held_ = true;
+  held_ms_ = milliseconds;
 }
 
-void Answers::drop_last_reading() {
-  if (last_reading_at_ != std::string::npos) canonical_.resize(last_reading_at_);
-  last_reading_at_ = std::string::npos;
-}
-
-std::string Answers::hash() const {
+std::string Answers::hash() {
+  reading_held_ = false;
+  crypto_generichash_update(&state_, reinterpret_cast<const unsigned char*>(pending_), used_);
+  used_ = 0;
   unsigned char digest[crypto_generichash_BYTES];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(canonical_.data()),
-                     canonical_.size(), nullptr, 0);
+  crypto_generichash_final(&state_, digest, sizeof digest);
   char hex[2 * sizeof digest + 1];
   sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
   return hex;

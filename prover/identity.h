@@ -7,6 +7,8 @@
 // recordings of one game apart from two games.
 #pragma once
 
+#include <sodium.h>
+
 #include <cstdint>
 #include <string>
 
@@ -16,15 +18,21 @@ class Answers {
  public:
   explicit Answers(const std::string& command);
   void key(const std::string& key);
+  // Held back until the next answer: the last one, the ending's, is left out.
   void reading(std::int64_t milliseconds);
-  // The last reading was the ending's: it is left out.
-  void drop_last_reading();
-  // Hex BLAKE2b-256 of the canonical form.
-  std::string hash() const;
+  // Hex BLAKE2b-256 of the canonical form, the ending's reading left out.
+  std::string hash();
 
  private:
-  std::string canonical_;
-  std::size_t last_reading_at_ = std::string::npos;
+  void add(const char* bytes, std::size_t size);
+  void settle_reading();
+
+  crypto_generichash_state state_;
+  // The canonical form goes to the hash a few kilobytes at a time.
+  char pending_[4096];
+  std::size_t used_ = 0;
+  bool reading_held_ = false;
+  std::int64_t held_ms_ = 0;
 };
 
 }  // namespace identity

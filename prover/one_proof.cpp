@@ -7,16 +7,9 @@
 
 #include "prover/prove.h"
 #include "prover/sandbox.h"
+#include "prover/sanitized.h"
 #include "prover/verdict.h"
 #include "screen/recording/format.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define GULPQUEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GULPQUEST_SANITIZED 1
-#endif
-#endif
 
 namespace one_proof {
 namespace {

@@ -33,7 +33,7 @@ int line_named_in(const std::string& why) {
   return std::stoi(match[1].str());
 }
 
-verdict::Verdict proven(const recording::Header& header, const identity::Answers& answers) {
+verdict::Verdict proven(const recording::Header& header, identity::Answers& answers) {
   const game_watch::Game& best = game_watch::best();
   verdict::Verdict verdict;
   verdict.outcome = verdict::Outcome::proven;
@@ -98,8 +98,7 @@ verdict::Verdict recording(const std::string& text, bool with_clock) {
                             1);
   }
   // Every checked recording ends with the moment its game ended, a reading
-  // the game never asked for.
-  answers.drop_last_reading();
+  // the game never asked for: the last, which the hash leaves out.
   game_watch::program_ended();
   if (game_watch::finished_games() == 0) return verdict::refused("the recording holds no finished game", 0);
   verdict::Verdict verdict = proven(header, answers);

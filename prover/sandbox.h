@@ -19,4 +19,9 @@ bool keep_only_stdin_and_stdout();
 // kernel has no such filter.
 bool lock_down();
 
+// The zygote's filter, which every prover it forks inherits beneath its
+// own: the zygote's few calls (its socket, fork, reaping) and what a
+// prover does before its own filter is in place, and the replay's.
+bool lock_down_zygote();
+
 }  // namespace sandbox

@@ -13,6 +13,8 @@
 #include <optional>
 
 #include "prover/prove.h"
+#include "prover/sandbox.h"
+#include "prover/sanitized.h"
 #include "prover/zygote_protocol.h"
 
 namespace zygote {
@@ -66,6 +68,16 @@ bool tell(zygote_protocol::Kind kind, int value) {
   _exit(one_proof::run(limits, received.job.with_clock != 0));
 }
 
+// As a prover's, the sanitizers' builds go without (one_proof.cpp); a
+// zygote without its filter serves nothing, and the pool finds it gone.
+bool filtered() {
+#if defined(GULPQUEST_SANITIZED)
+  return true;
+#else
+  return sandbox::lock_down_zygote();
+#endif
+}
+
 }  // namespace
 
 int serve(const one_proof::Limits& limits) {
@@ -75,6 +87,7 @@ int serve(const one_proof::Limits& limits) {
   if (getppid() == 1) return 1;
   syscall(SYS_close_range, 3u, ~0u, 0u);
   prove::warm_up();
+  if (!filtered()) return 1;
   while (const std::optional<Received> received = next_job()) {
     const pid_t child = fork();
     if (child == 0) become_prover(*received, limits);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -339,6 +340,34 @@ TEST(Sandbox, AProverOpensNoFileAndNoSocket) {
     const bool no_other_write = write(STDERR_FILENO, "x", 1) < 0 && errno == EPERM;
     const bool no_other_read = read(STDERR_FILENO, nullptr, 0) < 0 && errno == EPERM;
     _exit(no_file && no_socket && no_child && no_signal && no_other_write && no_other_read ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The zygote's filter: it forks, but opens nothing, runs no program and
+// starts no thread; the provers it forks inherit it beneath their own.
+TEST(Sandbox, AZygoteForksButOpensAndRunsNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' zygotes run without the filter";
+#endif
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!sandbox::lock_down_zygote()) _exit(2);
+    const bool no_file = open("/etc/hostname", O_RDONLY) < 0 && errno == EPERM;
+    const bool no_socket = socket(AF_UNIX, SOCK_STREAM, 0) < 0 && errno == EPERM;
+    char* no_arguments[] = {nullptr};
+    const bool no_program = execve("/bin/true", no_arguments, no_arguments) < 0 && errno == EPERM;
+    pthread_t thread;
+    const bool no_thread = pthread_create(
+                               &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0;
+    const pid_t forked = fork();
+    if (forked == 0) _exit(0);
+    int status = 1;
+    const bool forks = forked > 0 && waitpid(forked, &status, 0) == forked && status == 0;
+    _exit(no_file && no_socket && no_program && no_thread && forks ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
