@@ -33,6 +33,7 @@ class Answers {
   std::size_t used_ = 0;
   bool reading_held_ = false;
   std::int64_t held_ms_ = 0;
+  std::int64_t last_ms_ = 0;
 };
 
 }  // namespace identity
