@@ -436,6 +436,63 @@ TEST(Zygote, OneKilledMidJobFailsTheJobAndIsStartedAgain) {
   EXPECT_NE(zygote.pid(), first);
 }
 
+// The first child of `pid` listed, if any.
+pid_t child_of(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  return children >> child ? child : 0;
+}
+
+// Whether the process stopped (T) rather than ended first (Z, or gone).
+bool held_stopped(pid_t pid) {
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const char state = line[line.rfind(')') + 2];
+    if (state == 'T' || state == 't') return true;
+    if (state == 'Z' || state == 'X') return false;
+  }
+}
+
+// Through the pool: the zygote is killed while its prover runs (the prover
+// is caught and held first, so the zygote surely dies mid-job). The job is
+// the server's failure, and the next is proven by a zygote started again.
+TEST(Zygote, ThePoolFailsTheJobOfOneKilledMidJob) {
+  provers::Pool pool(test_support::prover_program(), 1, 4, provers::Limits{});
+  const std::string text = recording_maker::play(8, 60);
+  bool caught = false;
+  for (int attempt = 0; attempt < 50 && !caught; ++attempt) {
+    const pid_t zygote = pool.zygote_pids().front();
+    std::promise<verdict::Verdict> told;
+    provers::Job job;
+    job.recording = text;
+    job.done = [&told](verdict::Verdict verdict) { told.set_value(std::move(verdict)); };
+    std::future<verdict::Verdict> verdict = told.get_future();
+    ASSERT_TRUE(pool.submit(std::move(job)));
+    while (verdict.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      const pid_t prover = child_of(zygote);
+      if (prover == 0 || kill(prover, SIGSTOP) != 0 || !held_stopped(prover)) continue;
+      caught = true;
+      kill(zygote, SIGKILL);
+      kill(prover, SIGKILL);
+      break;
+    }
+    const verdict::Verdict got = verdict.get();
+    if (caught) {
+      EXPECT_EQ(got.outcome, Outcome::server_failed) << got.error;
+    }
+  }
+  ASSERT_TRUE(caught) << "no prover was caught running";
+  std::promise<verdict::Verdict> told;
+  provers::Job job;
+  job.recording = text;
+  job.done = [&told](verdict::Verdict verdict) { told.set_value(std::move(verdict)); };
+  ASSERT_TRUE(pool.submit(std::move(job)));
+  const verdict::Verdict next = told.get_future().get();
+  EXPECT_EQ(next.outcome, Outcome::proven) << next.error;
+}
+
 // One found dead between jobs costs no job: the pool starts it again first.
 TEST(Zygote, ThePoolStartsADeadOneAgain) {
   provers::Pool pool(test_support::prover_program(), 1, 4, provers::Limits{});
