@@ -81,10 +81,10 @@ bool filtered() {
 }  // namespace
 
 int serve(const one_proof::Limits& limits) {
-  // Gone with the server; nothing kept but the socket to it (and the
-  // standard output and error it was given, /dev/null).
+  // Gone with the server (a server already gone closed the socket, and
+  // the first read ends the loop); nothing kept but the socket to it and
+  // the standard output and error it was given, /dev/null.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() == 1) return 1;
   syscall(SYS_close_range, 3u, ~0u, 0u);
   prove::warm_up();
   if (!filtered()) return 1;
