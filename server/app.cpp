@@ -16,11 +16,11 @@ AddressBook::Limits limits_of(const server_options::Options& options, int socket
 }  // namespace
 
 App::App(boost::asio::io_context& context, const server_options::Options& chosen, std::unique_ptr<store::Store> opened,
-         std::string prover, int sockets_total)
+         provers::Zygotes zygotes, int sockets_total)
     : options(chosen),
       io(context),
       store(io, std::move(opened), 4),
-      provers(io, std::move(prover), chosen.workers, queue_for(chosen.workers), prover::Limits{}),
+      provers(io, std::move(zygotes), queue_for(chosen.workers)),
       addresses(io, limits_of(chosen, sockets_total)),
       refused(io) {}
 

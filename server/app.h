@@ -16,7 +16,7 @@
 
 struct App {
   App(boost::asio::io_context& io, const server_options::Options& options, std::unique_ptr<store::Store> store,
-      std::string prover, int sockets_total);
+      provers::Zygotes zygotes, int sockets_total);
   ~App();
 
   server_options::Options options;

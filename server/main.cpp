@@ -16,6 +16,7 @@
 #include "server/http/listener.h"
 #include "server/log.h"
 #include "server/options.h"
+#include "server/provers/pool.h"
 #include "server/serve.h"
 #include "server/tokens.h"
 
@@ -87,6 +88,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gulpquest-server: %s\n%s", options.error.c_str(), server_options::usage().c_str());
     return 2;
   }
+  // The provers' zygotes first, before the server opens anything they
+  // could inherit.
+  const std::string prover = prover_path();
+  if (access(prover.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "gulpquest-server: the prover %s is missing\n", prover.c_str());
+    return 1;
+  }
+  provers::Zygotes zygotes = provers::start_zygotes(prover, options.workers);
   // A client that goes away mid-answer, or a prover that dies, is an error
   // to handle, not a signal that ends the server.
   signal(SIGPIPE, SIG_IGN);
@@ -98,11 +107,6 @@ int main(int argc, char** argv) {
   }
   if (!tokens::start()) {
     std::fputs("gulpquest-server: libsodium could not start\n", stderr);
-    return 1;
-  }
-  const std::string prover = prover_path();
-  if (access(prover.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "gulpquest-server: the prover %s is missing\n", prover.c_str());
     return 1;
   }
   if (const std::string why = page_folder(options); !why.empty()) {
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "gulpquest-server: %s\n", why.c_str());
       return 1;
     }
-    App app(io, options, store::open(options.db), prover, sockets);
+    App app(io, options, store::open(options.db), std::move(zygotes), sockets);
     return serve(app, std::move(acceptor));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "gulpquest-server: %s\n", failure.what());

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "server/threads.h"
-#include "server/verifier/prover_pool.h"
+#include "server/provers/pool.h"
 
 class Provers {
  public:
-  Provers(boost::asio::io_context& io, std::string program, int workers, std::size_t queue, prover::Limits limits)
-      : io_(io), pool_(std::move(program), workers, queue, limits) {}
+  Provers(boost::asio::io_context& io, provers::Zygotes zygotes, std::size_t queue)
+      : io_(io), pool_(std::move(zygotes), queue) {}
 
   struct Proof {
     std::optional<verdict::Verdict> verdict;  // nullopt: every prover busy, or stopping
@@ -25,7 +25,7 @@ class Provers {
 
  private:
   boost::asio::io_context& io_;
-  prover::Pool pool_;
+  provers::Pool pool_;
 };
 
 // Not a coroutine: see threads::elsewhere.
@@ -35,7 +35,7 @@ inline threads::awaitable<Provers::Proof> Provers::prove(std::string recording, 
     auto busy = std::make_shared<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
         boost::asio::make_work_guard(io_));
     const auto started = std::chrono::steady_clock::now();
-    prover::Job job;
+    provers::Job job;
     job.recording = std::move(recording);
     job.with_clock = with_clock;
     job.done = [this, shared, busy, started](verdict::Verdict verdict) {

@@ -33,14 +33,6 @@ store::NewRun new_run(const store::Player& player, const std::string& text, cons
   return run;
 }
 
-// A prover that ended for the server's reasons is no fault of the player's.
-bool server_reasons(const verdict::Verdict& verdict) {
-  return !verdict.proven &&
-         (verdict.error == "the replay took longer than the server allows" ||
-          verdict.error == "the prover could not be started" || verdict.error == "no pipe for the prover" ||
-          verdict.error == "the replay could not be finished");
-}
-
 struct Kept {
   store::AddResult added;
   std::optional<store::Run> run;
@@ -69,7 +61,7 @@ threads::awaitable<Outcome> prove(App& app, Recording& recording, const store::P
   app.addresses->spent_proving(players_key, proof.ms);
   if (!proof.verdict) co_return Failed{failure::Kind::busy};
   const verdict::Verdict& verdict = *proof.verdict;
-  if (server_reasons(verdict)) {
+  if (verdict.outcome == verdict::Outcome::server_failed) {
     failure::log(failure::Kind::prover_failed, recording.route, verdict.error);
     co_return Failed{failure::Kind::prover_failed};
   }

@@ -11,7 +11,7 @@
 #include "server/failure.h"
 #include "server/store/store.h"
 #include "server/threads.h"
-#include "server/verifier/verdict.h"
+#include "prover/verdict.h"
 
 struct App;
 

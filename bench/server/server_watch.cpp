@@ -69,9 +69,9 @@ double family_cpu_seconds(pid_t root) {
   for (std::size_t at = 0; at < all.size(); ++at) {
     const std::vector<std::string> fields = stat_fields(all[at]);
     if (fields.size() < 15) continue;
-    // utime and stime; for the server also its reaped children's.
-    const std::size_t last = at == 0 ? 14 : 12;
-    for (std::size_t field = 11; field <= last; ++field) total += std::stod(fields[field]) / ticks;
+    // utime and stime, and those of its reaped children: the server's
+    // provers, or a zygote's.
+    for (std::size_t field = 11; field <= 14; ++field) total += std::stod(fields[field]) / ticks;
   }
   return total;
 }

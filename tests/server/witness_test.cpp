@@ -11,7 +11,7 @@
 #include "game/state.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
-#include "server/verifier/prover_pool.h"
+#include "server/provers/pool.h"
 #include "server/witness/pace.h"
 #include "tests/server/http_client.h"
 #include "tests/server/server_process.h"
@@ -88,7 +88,7 @@ struct Stream {
 // second; the verdict at the end.
 nlohmann::json play_witnessed(unsigned short port, const std::string& token, const std::string& text,
                               const Stream& stream) {
-  const verdict::Verdict times = prover::run_prover(test_support::prover_program(), text, true, prover::Limits{});
+  const verdict::Verdict times = provers::run_prover(test_support::prover_program(), text, true, provers::Limits{});
   if (!times.proven || times.clock.empty()) {
     ADD_FAILURE() << "the game proves nothing: " << times.error;
     return {};
