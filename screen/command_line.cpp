@@ -17,7 +17,9 @@ std::string arguments;
 
 // The usage, as this build plays: with the terminal, or (Windows) without.
 #ifndef GULPQUEST_NO_TERMINAL
-constexpr const char* usage_line = "Usage: gulpquest [-W] [--terminal] [--record FILE [--force] | --replay FILE]\n";
+constexpr const char* usage_line =
+    "Usage: gulpquest [-W] [--terminal] [--record FILE [--force] | --replay FILE]\n"
+    "                 [--daily[=N] | --seed=S] [--witness URL (--player NAME | --key FILE)]\n";
 constexpr const char* where_it_plays =
     "monsters. Runs full screen unless -W asks for a window; in the terminal\n"
     "with --terminal, or when there is no display to open a window on.\n"
@@ -29,7 +31,8 @@ constexpr const char* terminal_option = "  --terminal         play in the termin
 constexpr const char* replay_where = "with -W in a window, or\n                     --terminal";
 constexpr bool has_terminal = true;
 #else
-constexpr const char* usage_line = "Usage: gulpquest [-W] [--record FILE [--force] | --replay FILE]\n";
+constexpr const char* usage_line =
+    "Usage: gulpquest [-W] [--record FILE [--force] | --replay FILE] [--daily[=N] | --seed=S]\n";
 constexpr const char* where_it_plays = "monsters. Runs full screen unless -W asks for a window.\n";
 constexpr const char* window_only = "";
 constexpr const char* terminal_option = "";
@@ -45,8 +48,13 @@ constexpr const char* witness_options =
     "                     witnessed board; this build has no TLS, so reach an\n"
     "                     https:// server through a local proxy\n"
     "  --player NAME      the name the server knows you by, with --witness: taken\n"
-    "                     the first time, its token kept in\n"
-    "                     $XDG_CONFIG_HOME/gulpquest/ (~/.config/gulpquest/)\n";
+    "                     the first time, its key kept in\n"
+    "                     $XDG_CONFIG_HOME/gulpquest/ (~/.config/gulpquest/);\n"
+    "                     the key is the only proof of the name\n"
+    "  --key FILE         with --witness: play with the key FILE holds (the key\n"
+    "                     alone, or a kept keys file copied from another device),\n"
+    "                     or standard input's with --key -; the server says whose\n"
+    "                     it is, and it is kept as above\n";
 #else
 constexpr const char* witness_options = "";
 #endif
@@ -184,9 +192,11 @@ bool take_file(int argc, char** argv, int& i, std::string_view name, std::string
 }
 
 std::string witness_errors(const command_line::Options& options) {
-  if (options.witness.empty() != options.player.empty()) return "--witness and --player go together";
+  const bool who = !options.player.empty() || !options.key.empty();
+  if (options.witness.empty() == who) return "--witness and --player NAME (or --key FILE) go together";
   if (options.witness.empty()) return "";
   if (!options.replay.empty()) return "--witness and --replay do not go together";
+  if (options.seeded) return "--seed does not go with --witness: the server hands out the seed";
   const std::string_view url = options.witness;
   if (url.starts_with("https://") || url.starts_with("wss://")) {
     return "--witness takes http:// or ws:// only: this build has no TLS (put a local proxy in front of an "
@@ -230,6 +240,9 @@ Options parse(int argc, char** argv) {
     if (take_file(argc, argv, i, "replay", options.replay, options.error)) continue;
     if (take_value(argc, argv, i, "witness", "a URL", options.witness, options.error)) continue;
     if (take_value(argc, argv, i, "player", "a name", options.player, options.error)) continue;
+    if (take_value(argc, argv, i, "key", "a file name, or - for standard input", options.key, options.error)) {
+      continue;
+    }
     const std::string_view word = argv[i];
     if (word == "--force") {
       options.force = true;

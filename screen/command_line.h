@@ -17,6 +17,7 @@ struct Options {
   bool seeded = false;       // --seed=S: the layouts of a seed (daily.h)
   std::string witness;       // --witness URL: the server that watches the game
   std::string player;        // --player NAME: whose game it watches
+  std::string key;           // --key FILE: the player's key, from FILE ("-": standard input)
   std::string arguments;     // every word but the recording options and their files, joined by blanks
   std::string error;         // "" or what is wrong with them
   bool usage_error = false;  // the error is an option the program does not have

@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{{"--witness", "h:8080", "--player", "p"}, "", "", false, "", "needs a URL"},
         CommandLine{{"--witness", "http://h:1"}, "", "", false, "", "go together"},
         CommandLine{{"--player", "p"}, "", "", false, "", "go together"},
+        CommandLine{{"--key", "-"}, "", "", false, "", "go together"},
+        CommandLine{{"--witness", "http://h:1", "--key", "-", "-W"}, "", "", false, "-W", ""},
+        CommandLine{{"--witness", "http://h:1", "--key"}, "", "", false, "", "--key needs a file name"},
+        CommandLine{{"--witness", "http://h:1", "--player", "p", "--seed=5"}, "", "", false, "", "hands out the seed"},
         CommandLine{{"--player"}, "", "", false, "", "--player needs a name"},
         CommandLine{
             {"--witness", "http://h:1", "--player", "p", "--replay", "g"}, "", "", false, "", "do not go together"}));
