@@ -6,11 +6,15 @@
 //       a real game of level 1 played by the long-play player until every
 //       monster is bombed while food is left, whose last count becomes
 //       1000000000: the game then stands idle for as long as that lasts
+//   gulpquest-replay-search make-still HOURS OUT
+//       a real game whose player only starts levels and games, never
+//       moving, for HOURS of game time: caught again and again
 //   gulpquest-replay-search cost FILE...
 //       the frames, clock readings and CPU time of each file's replay
 //   gulpquest-replay-search search OUT SECONDS FILE...
-//       mutates the files' lines for SECONDS, keeps whatever costs the most
-//       CPU time per byte, and writes the worst one found to OUT
+//       mutates the files' lines for SECONDS, keeps whatever makes the most
+//       replay work a byte (frames and clock readings: CPU time is too noisy
+//       a measure of small files), and writes the worst one found to OUT
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -112,6 +117,27 @@ std::string make_idle(std::uint32_t seed) {
   return text.substr(0, last + 1) + "1000000000\n";
 }
 
+// A player who only starts levels and games and never moves: the monsters
+// catch the hero again and again, each catch after as many frames of
+// play as the level's monsters take, for `seconds` of game time.
+std::string make_still(double seconds) {
+  headless::reset(1000.0);
+  reset_state();
+  headless::record("");
+  headless::stop_after(seconds);
+  headless::on_read_key([] {
+    if (headless::keys_waiting() > 0 || headless::keys_scripted() > 0) return;
+    const long_play::Context context = long_play::screen_context();
+    if (context == long_play::Context::game_over) headless::type_after(0.5, "y");
+    if (context == long_play::Context::title || context == long_play::Context::level_prompt) {
+      headless::type_after(0.5, " ");
+    }
+  });
+  headless::play_to_the_end(run_game);
+  headless::on_read_key(nullptr);
+  return headless::recorded();
+}
+
 struct Cost {
   std::int64_t frames = 0;
   std::int64_t readings = 0;
@@ -198,6 +224,11 @@ int make_idle_command(int argc, char** argv) {
   }
 }
 
+int make_still_command(int argc, char** argv) {
+  if (argc != 4) return 2;
+  return write_file(argv[3], make_still(std::atof(argv[2]) * 3600)) ? 0 : 1;
+}
+
 int cost_command(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string text = read_file(argv[i]);
@@ -218,9 +249,13 @@ int search_command(int argc, char** argv) {
     double per_byte;
   };
   std::vector<Kept> pool;
+  const auto work_per_byte = [](const std::string& text) {
+    const Cost cost = cost_of(text);
+    return static_cast<double>(cost.frames + cost.readings) / static_cast<double>(text.size());
+  };
   for (int i = 4; i < argc; ++i) {
     const std::string text = read_file(argv[i]);
-    pool.push_back({text, cost_of(text).cpu / static_cast<double>(text.size())});
+    pool.push_back({text, work_per_byte(text)});
   }
   const double until = cpu_seconds() + seconds;
   Kept worst = *std::max_element(pool.begin(), pool.end(), [](auto& a, auto& b) { return a.per_byte < b.per_byte; });
@@ -229,17 +264,17 @@ int search_command(int argc, char** argv) {
     std::string child = parent.text;
     for (int changes = 1 + static_cast<int>(random() % 4); changes > 0; --changes) child = mutate(child, random);
     if (child.size() > (1u << 20) || std::holds_alternative<recording::Error>(recording::check(child))) continue;
-    const double per_byte = cost_of(child).cpu / static_cast<double>(child.size());
+    const double per_byte = work_per_byte(child);
     if (per_byte <= parent.per_byte * 0.9) continue;
-    pool.push_back({child, per_byte});
+    if (per_byte > worst.per_byte) {
+      worst = {child, per_byte};
+      std::printf("round %d: %zu bytes, %.1f frames and readings a byte\n", round, worst.text.size(), worst.per_byte);
+      std::fflush(stdout);
+    }
+    pool.push_back({std::move(child), per_byte});
     if (pool.size() > 64) {
       std::sort(pool.begin(), pool.end(), [](auto& a, auto& b) { return a.per_byte > b.per_byte; });
       pool.resize(48);
-    }
-    if (per_byte > worst.per_byte) {
-      worst = pool.back();
-      std::printf("round %d: %zu bytes, %.1f us a byte\n", round, worst.text.size(), worst.per_byte * 1e6);
-      std::fflush(stdout);
     }
   }
   return write_file(argv[2], worst.text) ? 0 : 1;
@@ -251,11 +286,13 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   int status = 2;
   if (command == "make-idle") status = make_idle_command(argc, argv);
+  if (command == "make-still") status = make_still_command(argc, argv);
   if (command == "cost") status = cost_command(argc, argv);
   if (command == "search") status = search_command(argc, argv);
   if (status == 2) {
     std::fprintf(stderr,
                  "usage: gulpquest-replay-search make-idle SEED OUT\n"
+                 "       gulpquest-replay-search make-still HOURS OUT\n"
                  "       gulpquest-replay-search cost FILE...\n"
                  "       gulpquest-replay-search search OUT SECONDS FILE...\n");
   }
