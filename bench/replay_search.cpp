@@ -9,6 +9,9 @@
 //   gulpquest-replay-search make-still HOURS OUT
 //       a real game whose player only starts levels and games, never
 //       moving, for HOURS of game time: caught again and again
+//   gulpquest-replay-search pad-question FILE BYTES OUT
+//       FILE's quit question answered by wrong keys before its N, up to
+//       BYTES in all
 //   gulpquest-replay-search cost FILE...
 //       the frames, clock readings and CPU time of each file's replay
 //   gulpquest-replay-search search OUT SECONDS FILE...
@@ -138,6 +141,20 @@ std::string make_still(double seconds) {
   return headless::recorded();
 }
 
+// The quit question of `text` answered, before its N, by wrong keys until
+// the file is `bytes` long: each a wait of the replay's, and in a checked
+// recording each with the question's check line.
+std::string pad_question(const std::string& text, std::size_t bytes) {
+  const std::size_t answer = text.find("\n'n\n");
+  if (answer == std::string::npos) return "";
+  const std::size_t check = text.rfind("\ncheck ", answer);
+  const bool checked = check != std::string::npos && text.find('\n', check + 1) == answer;
+  const std::string wrong = "'x\n" + (checked ? text.substr(check + 1, answer - check) : "");
+  std::string padded = text.substr(0, answer + 1);
+  while (padded.size() + wrong.size() + (text.size() - answer - 1) <= bytes) padded += wrong;
+  return padded + text.substr(answer + 1);
+}
+
 struct Cost {
   std::int64_t frames = 0;
   std::int64_t readings = 0;
@@ -229,6 +246,12 @@ int make_still_command(int argc, char** argv) {
   return write_file(argv[3], make_still(std::atof(argv[2]) * 3600)) ? 0 : 1;
 }
 
+int pad_question_command(int argc, char** argv) {
+  if (argc != 5) return 2;
+  const std::string padded = pad_question(read_file(argv[2]), std::strtoul(argv[3], nullptr, 10));
+  return !padded.empty() && write_file(argv[4], padded) ? 0 : 1;
+}
+
 int cost_command(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string text = read_file(argv[i]);
@@ -287,12 +310,14 @@ int main(int argc, char** argv) {
   int status = 2;
   if (command == "make-idle") status = make_idle_command(argc, argv);
   if (command == "make-still") status = make_still_command(argc, argv);
+  if (command == "pad-question") status = pad_question_command(argc, argv);
   if (command == "cost") status = cost_command(argc, argv);
   if (command == "search") status = search_command(argc, argv);
   if (status == 2) {
     std::fprintf(stderr,
                  "usage: gulpquest-replay-search make-idle SEED OUT\n"
                  "       gulpquest-replay-search make-still HOURS OUT\n"
+                 "       gulpquest-replay-search pad-question FILE BYTES OUT\n"
                  "       gulpquest-replay-search cost FILE...\n"
                  "       gulpquest-replay-search search OUT SECONDS FILE...\n");
   }
