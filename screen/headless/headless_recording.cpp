@@ -4,9 +4,9 @@
 #include <string>
 #include <variant>
 
+#include "recording/reader.h"
 #include "screen/headless/game_frame_loop.h"
 #include "screen/headless/headless.h"
-#include "screen/recording/reader.h"
 #include "screen/recording/session.h"
 #include "screen/version.h"
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <utility>
 
+#include "recording/replay.h"
+#include "recording/writer.h"
 #include "screen/cells.h"
 #include "screen/daily.h"
 #include "screen/front_end.h"
 #include "screen/keys.h"
-#include "screen/recording/replay.h"
 #include "screen/recording/viewer.h"
-#include "screen/recording/writer.h"
 
 namespace session {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/recording/format.h"
-#include "screen/recording/idle_frames.h"
+#include "recording/format.h"
+#include "recording/idle_frames.h"
 
 namespace session {
 

@@ -19,10 +19,10 @@
 
 #include "game/flow.h"
 #include "game/state.h"
+#include "recording/reader.h"
 #include "screen/daily.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
-#include "screen/recording/reader.h"
 #include "screen/recording/session.h"
 #include "screen/version.h"
 #include "server/verifier/game_watch.h"

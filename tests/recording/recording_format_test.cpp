@@ -7,10 +7,10 @@
 #include <string>
 #include <variant>
 
-#include "screen/recording/format.h"
-#include "screen/recording/reader.h"
-#include "screen/recording/replay.h"
-#include "screen/recording/writer.h"
+#include "recording/format.h"
+#include "recording/reader.h"
+#include "recording/replay.h"
+#include "recording/writer.h"
 
 namespace {
 

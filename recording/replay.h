@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "screen/recording/format.h"
-#include "screen/recording/reader.h"
+#include "recording/format.h"
+#include "recording/reader.h"
 
 namespace recording {
 

@@ -1,8 +1,8 @@
-#include "screen/recording/idle_frames.h"
+#include "recording/idle_frames.h"
 
 #include <algorithm>
 
-#include "screen/recording/format.h"
+#include "recording/format.h"
 
 namespace idle_frames {
 

@@ -1,10 +1,8 @@
-#include "screen/recording/replay.h"
+#include "recording/replay.h"
 
 #include <string>
 #include <utility>
 #include <variant>
-
-#include "screen/version.h"
 
 namespace recording {
 namespace {
