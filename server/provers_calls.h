@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "server/threads.h"
 #include "server/provers/pool.h"
+#include "server/threads.h"
 
 class Provers {
  public:

@@ -8,10 +8,10 @@
 #include <string>
 #include <variant>
 
+#include "prover/verdict.h"
 #include "server/failure.h"
 #include "server/store/store.h"
 #include "server/threads.h"
-#include "prover/verdict.h"
 
 struct App;
 
