@@ -9,9 +9,7 @@
 
 #include "server/http/address_book.h"
 #include "server/options.h"
-#include "server/provers_calls.h"
 #include "server/refused_runs.h"
-#include "server/store_threads.h"
 #include "server/threads.h"
 
 struct App {
