@@ -111,6 +111,7 @@ Module.page = (() => {
     placement = place();
     placeEndedLine();
     draw();
+    if (api) api.laidOut();
   }
 
   // A part of the picture, each pixel a square of whole device pixels.
@@ -618,7 +619,25 @@ Module.page = (() => {
     restart() {
       location.reload();
     },
+    // The game's command line (web_page::command): board.js may answer it
+    // later, for a game the board witnesses.
+    command: () => Promise.resolve(daily ? '--daily' : ''),
+    copyCommand(into) {
+      const text = api.commandText;
+      for (let i = 0; i < text.length; ++i) HEAPU8[into + i] = text.charCodeAt(i);
+    },
     dailyWanted: () => daily,
+    showDaily(on) {
+      dailyButton.classList.toggle('on', on);
+    },
+    // The picture was placed anew (board.js keeps its marks clear of it).
+    laidOut() {},
+    // Where the picture stands and what the page's controls leave free, in
+    // CSS pixels; null until the module has placed it.
+    pictureBox: () => (placement ? {left: placement.x / placement.ratio, top: placement.y / placement.ratio,
+      right: (placement.x + placement.width) / placement.ratio,
+      bottom: (placement.y + placement.height) / placement.ratio} : null),
+    freeBox: freeArea,
     padsWanted,
     padPlayed,
     // Where the picture stands on the canvas, in device pixels; null until

@@ -5,7 +5,9 @@
 // again. Every game is recorded, unless the page was opened to replay one.
 #include <cctype>
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "screen/command_line.h"
 #include "screen/front_end.h"
@@ -105,14 +107,18 @@ const FrontEnd page{
 
 }  // namespace
 
-// The page has no command line: the game's argument text stays empty, or
-// is today's "--daily=N" when the page was reloaded for a daily game, as
-// the desktop program resolves its --daily (and its recording says).
+// The page has no command line of its own: it gives the game one word or
+// none (web_page::command), which is parsed as the desktop program's are,
+// so that "--daily" resolves to today and the recording holds what the game
+// was started with. A word the parser refuses leaves an ordinary game.
 int run_front_end(int, char**, void (*game)()) {
-  std::string program = "gulpquest";
-  std::string daily = "--daily";
-  char* words[] = {program.data(), daily.data()};
-  set_argument_text(web_page::daily_wanted() ? command_line::parse(2, words).arguments : "");
+  std::vector<std::string> words{"gulpquest"};
+  std::istringstream command(web_page::command());
+  for (std::string word; command >> word;) words.push_back(word);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  const command_line::Options options = command_line::parse(static_cast<int>(argv.size()), argv.data());
+  set_argument_text(options.error.empty() ? options.arguments : "");
   front_end::use(page);
   std::string why;
   page.start(why);

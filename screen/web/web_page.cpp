@@ -20,7 +20,11 @@ EM_JS(void, web_page_show_notice, (const char* text), { Module.page.showNotice(U
 EM_JS(int, web_page_replay_size, (), { return Module.page.replaySize(); });
 EM_JS(void, web_page_copy_replay, (char* into), { Module.page.copyReplay(into); });
 EM_JS(void, web_page_restart, (), { Module.page.restart(); });
-EM_JS(int, web_page_daily_wanted, (), { return Module.page.dailyWanted() ? 1 : 0; });
+EM_ASYNC_JS(int, web_page_command_size, (), {
+  Module.page.commandText = String(await Module.page.command());
+  return Module.page.commandText.length;
+});
+EM_JS(void, web_page_copy_command, (char* into), { Module.page.copyCommand(into); });
 EM_JS(int, web_page_pads_wanted, (), { return Module.page.padsWanted() ? 1 : 0; });
 EM_JS(void, web_page_pad_played, (), { Module.page.padPlayed(); });
 
@@ -56,7 +60,11 @@ bool take_replay(std::string& text) {
   return true;
 }
 void restart() { web_page_restart(); }
-bool daily_wanted() { return web_page_daily_wanted() != 0; }
+std::string command() {
+  std::string text(static_cast<std::size_t>(web_page_command_size()), '\0');
+  web_page_copy_command(text.data());
+  return text;
+}
 bool pads_wanted() { return web_page_pads_wanted() != 0; }
 void pad_played() { web_page_pad_played(); }
 

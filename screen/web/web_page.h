@@ -44,8 +44,11 @@ void show_notice(const std::string& text);
 // false when there is none.
 bool take_replay(std::string& text);
 
-// Whether the page was reloaded for a daily game ("Daily").
-bool daily_wanted();
+// The game's command line, once the page knows it: "" for an ordinary
+// game, "--daily" for today's ("Daily"), "--daily=N" or "--seed=S" for a
+// game the board's server witnesses, which the page first asks it for.
+// Yields to the browser until then.
+std::string command();
 
 // Whether to listen for pads from the start: the page's player last played
 // with one. A pad has played: the page remembers it for the next visit.
