@@ -24,8 +24,31 @@ void answer(const Exchange& exchange, unsigned version, const submission::Answer
   exchange.respond(std::move(response));
 }
 
-void fail(const Exchange& exchange, unsigned version, unsigned status, const std::string& why) {
-  exchange.respond(json(status, nlohmann::json{{"error", why}}, version));
+const char* code_of(unsigned status) {
+  switch (status) {
+    case 404:
+      return "not_found";
+    case 405:
+      return "method";
+    case 409:
+      return "name_taken";
+    case 429:
+      return "too_many";
+    case 503:
+      return "store_unavailable";
+    default:
+      return "bad_request";
+  }
+}
+
+void fail(const Exchange& exchange, unsigned version, unsigned status, const std::string& why,
+          const char* code = nullptr) {
+  nlohmann::json body{{"error", why}, {"code", code ? code : code_of(status)}};
+  http_server::Response response = json(status, body, version);
+  if (status == 503) {
+    response.set(http::field::retry_after, "5");
+  }
+  exchange.respond(std::move(response));
 }
 
 std::string bearer(const Request& request) {
@@ -70,9 +93,12 @@ void add_player(App& app, const Request& request, const Exchange& exchange) {
     return fail(exchange, version, 400, "send {\"name\": \"...\"}");
   }
   const std::string name = body["name"].get<std::string>();
-  if (const std::string why = name_fault(name); !why.empty()) return fail(exchange, version, 400, why);
+  if (const std::string why = name_fault(name); !why.empty()) return fail(exchange, version, 400, why, "bad_name");
   if (const int wait = app.addresses.submit(exchange.address(), std::chrono::steady_clock::now())) {
-    return answer(exchange, version, submission::Answer{429, {{"error", "too many requests; try again later"}}, wait});
+    return answer(
+        exchange, version,
+        submission::Answer{
+            429, {{"error", "too many requests; try again later"}, {"code", "too_many"}, {"retry_after", wait}}, wait});
   }
   app.offload([&app, name, exchange, version] {
     const std::string token = tokens::fresh_token();
@@ -81,10 +107,10 @@ void add_player(App& app, const Request& request, const Exchange& exchange) {
       if (app.store->add_player(name, tokens::hash(token))) {
         result = submission::Answer{201, {{"name", name}, {"token", token}}};
       } else {
-        result = submission::Answer{409, {{"error", "that name is taken"}}};
+        result = submission::Answer{409, {{"error", "that name is taken"}, {"code", "name_taken"}}};
       }
     } catch (const std::exception&) {
-      result = submission::Answer{503, {{"error", "the scores cannot be kept right now"}}, 5};
+      result = submission::store_unavailable();
     }
     answer(exchange, version, result);
   });
@@ -94,6 +120,17 @@ void add_run(App& app, Request& request, const Exchange& exchange) {
   const unsigned version = request.version();
   submission::recording(app, exchange.address(), bearer(request), std::move(request.body()),
                         [exchange, version](submission::Answer result) { answer(exchange, version, result); });
+}
+
+void whose_token(App& app, const Request& request, const Exchange& exchange) {
+  const unsigned version = request.version();
+  const std::string token = bearer(request);
+  if (token.empty()) return fail(exchange, version, 401, "no token: send Authorization: Bearer KEY", "no_token");
+  submission::player(app, token, [exchange, version](submission::Whose whose) {
+    if (whose.store_failed) return answer(exchange, version, submission::store_unavailable());
+    if (!whose.player) return fail(exchange, version, 401, "the token is not one this server gave", "unknown_token");
+    exchange.respond(json(200, nlohmann::json{{"name", whose.player->name}}, version));
+  });
 }
 
 void show_run(App& app, std::int64_t id, bool recording, const Exchange& exchange, unsigned version) {
@@ -195,6 +232,10 @@ bool handle(App& app, http_server::Request& request, const http_server::Exchange
   }
   if (path == "/api/v1/runs") {
     post ? add_run(app, request, exchange) : fail(exchange, request.version(), 405, "POST a recording here");
+    return true;
+  }
+  if (path == "/api/v1/me" && get) {
+    whose_token(app, request, exchange);
     return true;
   }
   if (path == "/api/v1/scores" && get) {

@@ -11,8 +11,10 @@
 namespace submission {
 namespace {
 
-Answer error(int status, const std::string& why, int retry_after = 0) {
-  return Answer{status, nlohmann::json{{"error", why}}, retry_after};
+Answer error(int status, const char* code, const std::string& why, int retry_after = 0) {
+  nlohmann::json body{{"error", why}, {"code", code}};
+  if (retry_after > 0) body["retry_after"] = retry_after;
+  return Answer{status, body, retry_after};
 }
 
 std::int64_t now_ms() {
@@ -23,7 +25,8 @@ std::int64_t now_ms() {
 // On a prover's thread, with the verdict: the store, and what to answer.
 Answer keep(App& app, const store::Player& player, const std::string& text, const verdict::Verdict& verdict,
             const Judge& judge) {
-  if (!verdict.proven) return Answer{400, nlohmann::json{{"error", verdict.error}, {"line", verdict.line}}};
+  if (!verdict.proven)
+    return Answer{400, nlohmann::json{{"error", verdict.error}, {"code", "refused"}, {"line", verdict.line}}};
   store::NewRun run{player.id,
                     "recorded",
                     tokens::hash(text),
@@ -39,7 +42,8 @@ Answer keep(App& app, const store::Player& player, const std::string& text, cons
   const std::int64_t submitted = now_ms();
   const store::AddResult added = app.store->add_run(run, submitted);
   if (added.outcome == store::Added::duplicate) {
-    return Answer{409, nlohmann::json{{"error", "this recording was sent before"}, {"id", added.id}}};
+    return Answer{409,
+                  nlohmann::json{{"error", "this recording was sent before"}, {"code", "duplicate"}, {"id", added.id}}};
   }
   // Only a daily witnessed game may be kept unranked (a later try of the
   // day): the store says which; every other run is as it was sent.
@@ -50,7 +54,7 @@ Answer keep(App& app, const store::Player& player, const std::string& text, cons
     stored = store::Run{added.id,         player.name, run.board, run.score, run.level, run.food_eaten,
                         run.game_seconds, run.ended,   submitted, run.daily, true,      run.note};
   }
-  if (!stored) return error(500, "the run was kept but cannot be read back");
+  if (!stored) return error(500, "store_unavailable", "the run was kept but cannot be read back");
   nlohmann::json body = run_json(*stored, app.store->rank(*stored));
   body.erase("name");
   body.erase("submitted");
@@ -88,12 +92,15 @@ nlohmann::json run_json(const store::Run& run, std::int64_t rank) {
   return out;
 }
 
-void player(App& app, const std::string& token, std::function<void(std::optional<store::Player>)> done) {
+Answer store_unavailable() { return error(503, "store_unavailable", "the scores cannot be kept right now", 5); }
+
+void player(App& app, const std::string& token, std::function<void(Whose)> done) {
   app.offload([&app, token, done = std::move(done)] {
-    std::optional<store::Player> found;
+    Whose found;
     try {
-      if (!token.empty()) found = app.store->player_by_token(tokens::hash(token));
+      if (!token.empty()) found.player = app.store->player_by_token(tokens::hash(token));
     } catch (const std::exception&) {
+      found.store_failed = true;
     }
     boost::asio::post(app.io, [done, found] { done(found); });
   });
@@ -101,13 +108,15 @@ void player(App& app, const std::string& token, std::function<void(std::optional
 
 void recording(App& app, const std::string& address, const std::string& token, std::string text,
                std::function<void(Answer)> done, Judge judge, bool with_clock) {
-  if (token.empty()) return done(error(401, "no token: register a name first"));
+  if (token.empty()) return done(error(401, "no_token", "no token: register a name first"));
   if (const int wait = app.addresses.submit(address, std::chrono::steady_clock::now())) {
-    return done(error(429, "too many submits from this address; try again later", wait));
+    return done(error(429, "too_many", "too many submits from this address; try again later", wait));
   }
   auto shared_text = std::make_shared<std::string>(std::move(text));
-  player(app, token, [&app, shared_text, done, judge, with_clock](std::optional<store::Player> found) {
-    if (!found) return done(error(401, "the token is not one this server gave"));
+  player(app, token, [&app, shared_text, done, judge, with_clock](Whose whose) {
+    if (whose.store_failed) return done(store_unavailable());
+    const std::optional<store::Player>& found = whose.player;
+    if (!found) return done(error(401, "unknown_token", "the token is not one this server gave"));
     prover::Job job;
     job.recording = *shared_text;
     job.with_clock = with_clock;
@@ -119,11 +128,11 @@ void recording(App& app, const std::string& address, const std::string& token, s
       try {
         answer = keep(app, player, *shared_text, verdict, judge);
       } catch (const std::exception& failure) {
-        answer = error(503, "the scores cannot be kept right now", 5);
+        answer = store_unavailable();
       }
       boost::asio::post(app.io, [done, busy, answer = std::move(answer)] { done(answer); });
     };
-    if (!app.provers.submit(std::move(job))) done(error(503, "every prover is busy; try again soon", 5));
+    if (!app.provers.submit(std::move(job))) done(error(503, "busy", "every prover is busy; try again soon", 5));
   });
 }
 

@@ -28,8 +28,14 @@ using Judge = std::function<void(const verdict::Verdict& verdict, store::NewRun&
 void recording(App& app, const std::string& address, const std::string& token, std::string text,
                std::function<void(Answer)> done, Judge judge = nullptr, bool with_clock = false);
 
-// The player a token belongs to, off the I/O thread; nullopt for none.
-void player(App& app, const std::string& token, std::function<void(std::optional<store::Player>)> done);
+// Whose a token is, asked off the I/O thread: the player, none, or the
+// store could not say.
+struct Whose {
+  std::optional<store::Player> player;
+  bool store_failed = false;
+};
+void player(App& app, const std::string& token, std::function<void(Whose)> done);
+Answer store_unavailable();
 
 nlohmann::json run_json(const store::Run& run, std::int64_t rank);
 std::string iso_time(std::int64_t unix_ms);

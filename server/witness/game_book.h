@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct WitnessedGame {
   std::string text;  // the recording's complete lines
   int lines = 0;
   std::vector<pace::Arrival> arrivals;
+  std::optional<std::int64_t> seed;   // handed out at the hello: a game that is not daily starts from it
+  std::optional<std::int64_t> daily;  // the day a daily game said it plays
   std::int64_t began_ms = 0;
   std::int64_t dropped_at_ms = -1;  // when its socket went, -1 while connected
   std::int64_t longest_break_ms = 0;

@@ -1,5 +1,7 @@
 #include "server/witness/witness_socket.h"
 
+#include <sodium.h>
+
 #include <chrono>
 
 #include "server/app.h"
@@ -21,6 +23,14 @@ int count_lines(const std::string& text) {
   int lines = 0;
   for (const char c : text) lines += c == '\n';
   return lines;
+}
+
+// A seed no player can know before the game says hello: 2^32 to 2^53, so
+// it is never a day's number and a page's script holds it exactly.
+std::int64_t fresh_seed() {
+  std::int64_t seed = 0;
+  randombytes_buf(&seed, sizeof seed);
+  return (seed & ((std::int64_t{1} << 53) - 1)) | (std::int64_t{1} << 32);
 }
 
 bool ends_game(const std::string& text) {
@@ -79,17 +89,29 @@ void WitnessSocket::hello(const nlohmann::json& message) {
   if (!message.contains("token") || !message["token"].is_string()) return fail("the first message holds the token");
   std::string game_id;
   if (message.contains("game") && message["game"].is_string()) game_id = message["game"].get<std::string>();
+  std::optional<std::int64_t> daily;
+  if (message.contains("daily") && message["daily"].is_number_integer()) daily = message["daily"].get<std::int64_t>();
   App& app = games_.app();
   submission::player(app, message["token"].get<std::string>(),
-                     [self = shared_from_this(), game_id,
-                      token = message["token"].get<std::string>()](std::optional<store::Player> player) {
+                     [self = shared_from_this(), game_id, daily,
+                      token = message["token"].get<std::string>()](submission::Whose whose) {
                        if (self->ended_) return;
-                       if (!player) return self->fail("the token is not one this server gave");
+                       if (whose.store_failed)
+                         return self->fail("the scores cannot be kept right now", 0, "store_unavailable");
+                       if (!whose.player)
+                         return self->fail("the token is not one this server gave", 0, "unknown_token");
                        std::string why;
-                       self->game_ = self->games_.take_up(player->id, game_id, self, why);
+                       const bool fresh = game_id.empty();
+                       self->game_ = self->games_.take_up(whose.player->id, game_id, self, why);
                        if (!self->game_) return self->fail(why);
                        self->game_->token = token;
-                       self->send({{"game", self->game_->id}, {"have", self->game_->lines}});
+                       nlohmann::json answer{{"game", self->game_->id}, {"have", self->game_->lines}};
+                       if (fresh) {
+                         self->game_->daily = daily;
+                         if (!daily) self->game_->seed = fresh_seed();
+                       }
+                       if (self->game_->seed) answer["seed"] = *self->game_->seed;
+                       self->send(answer);
                        self->read();
                      });
 }
@@ -140,10 +162,18 @@ void WitnessSocket::judge() {
       [self = shared_from_this()](submission::Answer answer) {
         self->game_->judging = false;
         if (answer.status == 201) {
-          self->send({{"verdict", answer.body}});
+          nlohmann::json verdict = answer.body;
+          verdict["ranked"] = !verdict["rank"].is_null();
+          if (!verdict["ranked"].get<bool>() && !verdict.contains("reason")) {
+            verdict["reason"] = "only a player's first daily game of the day is ranked";
+          }
+          verdict["url"] = "/runs/" + std::to_string(verdict.value("id", std::int64_t{0}));
+          self->send({{"verdict", verdict}});
         } else {
-          nlohmann::json refusal{{"error", answer.body.value("error", std::string("refused"))}};
+          nlohmann::json refusal{{"error", answer.body.value("error", std::string("refused"))},
+                                 {"code", answer.body.value("code", std::string("refused"))}};
           if (answer.body.contains("line")) refusal["line"] = answer.body["line"];
+          if (answer.body.contains("retry_after")) refusal["retry_after"] = answer.body["retry_after"];
           self->send(refusal);
         }
         self->games_.finished(self->game_);
@@ -175,8 +205,8 @@ void WitnessSocket::write_next() {
                       });
 }
 
-void WitnessSocket::fail(const std::string& why, int line) {
-  nlohmann::json refusal{{"error", why}};
+void WitnessSocket::fail(const std::string& why, int line, const char* code) {
+  nlohmann::json refusal{{"error", why}, {"code", code}};
   if (line > 0) refusal["line"] = line;
   closing_ = true;
   send(refusal);

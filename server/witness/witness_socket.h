@@ -26,7 +26,7 @@ class WitnessSocket : public std::enable_shared_from_this<WitnessSocket> {
   void judge();
   void send(const nlohmann::json& message);
   void write_next();
-  void fail(const std::string& why, int line = 0);
+  void fail(const std::string& why, int line = 0, const char* code = "bad_request");
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
   boost::beast::flat_buffer buffer_;
