@@ -17,7 +17,9 @@ std::string arguments;
 
 // The usage, as this build plays: with the terminal, or (Windows) without.
 #ifndef GULPQUEST_NO_TERMINAL
-constexpr const char* usage_line = "Usage: gulpquest [-W] [--terminal] [--record FILE [--force] | --replay FILE]\n";
+constexpr const char* usage_line =
+    "Usage: gulpquest [-W] [--terminal] [--record FILE [--force] | --replay FILE]\n"
+    "                 [--daily[=N] | --seed=S] [--witness URL (--player NAME | --key FILE)]\n";
 constexpr const char* where_it_plays =
     "monsters. Runs full screen unless -W asks for a window; in the terminal\n"
     "with --terminal, or when there is no display to open a window on.\n"
@@ -29,7 +31,8 @@ constexpr const char* terminal_option = "  --terminal         play in the termin
 constexpr const char* replay_where = "with -W in a window, or\n                     --terminal";
 constexpr bool has_terminal = true;
 #else
-constexpr const char* usage_line = "Usage: gulpquest [-W] [--record FILE [--force] | --replay FILE]\n";
+constexpr const char* usage_line =
+    "Usage: gulpquest [-W] [--record FILE [--force] | --replay FILE] [--daily[=N] | --seed=S]\n";
 constexpr const char* where_it_plays = "monsters. Runs full screen unless -W asks for a window.\n";
 constexpr const char* window_only = "";
 constexpr const char* terminal_option = "";
@@ -45,8 +48,13 @@ constexpr const char* witness_options =
     "                     witnessed board; this build has no TLS, so reach an\n"
     "                     https:// server through a local proxy\n"
     "  --player NAME      the name the server knows you by, with --witness: taken\n"
-    "                     the first time, its token kept in\n"
-    "                     $XDG_CONFIG_HOME/gulpquest/ (~/.config/gulpquest/)\n";
+    "                     the first time, its key kept in\n"
+    "                     $XDG_CONFIG_HOME/gulpquest/ (~/.config/gulpquest/);\n"
+    "                     the key is the only proof of the name\n"
+    "  --key FILE         with --witness: play with the key FILE holds (the key\n"
+    "                     alone, or a kept keys file copied from another device),\n"
+    "                     or standard input's with --key -; the server says whose\n"
+    "                     it is, and it is kept as above\n";
 #else
 constexpr const char* witness_options = "";
 #endif
@@ -89,6 +97,9 @@ std::string usage() {
          "  --daily[=N]        lay out every level as for every player of today\n"
          "                     (UTC), or of day N (days since 1970-01-01), instead\n"
          "                     of by the clock; a recording replays its day\n"
+         "  --seed=S           lay out every level from the seed S (a whole number\n"
+         "                     from 0 to 2^53 - 1) instead of by the clock, as\n"
+         "                     every player of S gets them; a recording replays it\n"
          "  --replay FILE      watch a recorded game (" +
          replay_where +
          "): Space pauses, + and - double and halve the\n"
@@ -149,14 +160,43 @@ bool take_daily(std::string_view word, command_line::Options& options, std::stri
   return true;
 }
 
+// "--seed=S" or "--seed S"; true when argv[i] is the option. The game is
+// given "--seed=S", one word, as a recording holds it.
+bool take_seed(int argc, char** argv, int& i, command_line::Options& options, std::string& resolved) {
+  constexpr std::string_view name = "--seed";
+  const std::string_view word = argv[i];
+  if (!word.starts_with(name) || (word.size() > name.size() && word[name.size()] != '=')) return false;
+  std::string_view value;
+  if (word.size() > name.size()) {
+    value = word.substr(name.size() + 1);
+  } else if (i + 1 < argc) {
+    value = argv[++i];
+  }
+  const std::optional<std::int64_t> seed = daily::parse_seed(value);
+  resolved = "--seed=" + std::to_string(seed.value_or(0));
+  if (!options.error.empty()) return true;
+  if (!seed) {
+    options.error = "--seed=" + std::string(value.substr(0, 24)) + ": the seed must be a whole number from 0 to " +
+                    std::to_string(daily::last_seed);
+    options.status = 2;
+  } else if (options.seeded) {
+    options.error = "--seed is given twice";
+    options.status = 2;
+  }
+  options.seeded = true;
+  return true;
+}
+
 bool take_file(int argc, char** argv, int& i, std::string_view name, std::string& file, std::string& error) {
   return take_value(argc, argv, i, name, "a file name", file, error);
 }
 
 std::string witness_errors(const command_line::Options& options) {
-  if (options.witness.empty() != options.player.empty()) return "--witness and --player go together";
+  const bool who = !options.player.empty() || !options.key.empty();
+  if (options.witness.empty() == who) return "--witness and --player NAME (or --key FILE) go together";
   if (options.witness.empty()) return "";
   if (!options.replay.empty()) return "--witness and --replay do not go together";
+  if (options.seeded) return "--seed does not go with --witness: the server hands out the seed";
   const std::string_view url = options.witness;
   if (url.starts_with("https://") || url.starts_with("wss://")) {
     return "--witness takes http:// or ws:// only: this build has no TLS (put a local proxy in front of an "
@@ -171,6 +211,9 @@ std::string errors_of(const command_line::Options& options) {
   if (!options.record.empty() && !options.replay.empty()) return "--record and --replay do not go together";
   if (options.force && options.record.empty()) return "--force goes only with --record";
   if (options.daily && !options.replay.empty()) return "--daily does not go with --replay: a replay plays its own day";
+  if (options.seeded && !options.replay.empty()) {
+    return "--seed does not go with --replay: a replay plays its own seed";
+  }
   return witness_errors(options);
 }
 
@@ -181,6 +224,7 @@ bool unknown_option(std::string_view word) {
   if (word.size() <= 2 || word.substr(0, 2) != "--") return false;
   if (word.find("-W") != std::string_view::npos || word.find("-w") != std::string_view::npos) return false;
   if (word == "--daily" || word.starts_with("--daily=")) return false;
+  if (word == "--seed" || word.starts_with("--seed=")) return false;
   return word != "--help" && word != "--version" && word != "--terminal";
 }
 
@@ -196,6 +240,9 @@ Options parse(int argc, char** argv) {
     if (take_file(argc, argv, i, "replay", options.replay, options.error)) continue;
     if (take_value(argc, argv, i, "witness", "a URL", options.witness, options.error)) continue;
     if (take_value(argc, argv, i, "player", "a name", options.player, options.error)) continue;
+    if (take_value(argc, argv, i, "key", "a file name, or - for standard input", options.key, options.error)) {
+      continue;
+    }
     const std::string_view word = argv[i];
     if (word == "--force") {
       options.force = true;
@@ -214,8 +261,13 @@ Options parse(int argc, char** argv) {
     }
     std::string resolved;
     if (!first) options.arguments += ' ';
-    options.arguments += take_daily(word, options, resolved) ? std::string_view(resolved) : word;
+    const bool resolves = take_daily(word, options, resolved) || take_seed(argc, argv, i, options, resolved);
+    options.arguments += resolves ? std::string_view(resolved) : word;
     first = false;
+  }
+  if (options.daily && options.seeded && options.error.empty()) {
+    options.error = "--seed and --daily do not go together: a daily game is seeded from its day";
+    options.status = 2;
   }
   options.error = errors_of(options);
   return options;
@@ -244,7 +296,7 @@ bool print_info(const Options& options) {
 
 void set_argument_text(const std::string& text) {
   arguments = text;
-  daily::play(daily::day_in(text));
+  daily::play(daily::source_in(text));
 }
 
 std::string argument_text() { return arguments; }

@@ -3,12 +3,10 @@
 #include <charconv>
 #include <chrono>
 
-#include "screen/screen.h"
-
 namespace daily {
 namespace {
 
-std::optional<std::int64_t> day_played;
+Source played;
 std::int64_t layouts_so_far = 0;
 
 // splitmix64's finaliser: every bit of the input stirs every bit of the
@@ -20,6 +18,34 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// A seed starts from its value with the top bit set, a day from its bare
+// value: mix is one to one, so no seed's first state is any day's.
+constexpr std::uint64_t seed_domain = std::uint64_t{1} << 63;
+
+std::optional<std::int64_t> parse_number(std::string_view digits, std::size_t most_digits, std::int64_t last) {
+  if (digits.empty() || digits.size() > most_digits ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::int64_t value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (value > last) return std::nullopt;
+  return value;
+}
+
+// The value of the last word "OPTION=VALUE" of the command, parsed.
+std::optional<std::int64_t> last_value(std::string_view command, std::string_view option,
+                                       std::optional<std::int64_t> (*parse)(std::string_view)) {
+  std::optional<std::int64_t> value;
+  while (!command.empty()) {
+    const std::size_t blank = command.find(' ');
+    const std::string_view word = command.substr(0, blank);
+    if (word.starts_with(option)) value = parse(word.substr(option.size()));
+    command = blank == std::string_view::npos ? std::string_view() : command.substr(blank + 1);
+  }
+  return value;
+}
+
 }  // namespace
 
 std::int64_t today() {
@@ -27,46 +53,39 @@ std::int64_t today() {
   return now.time_since_epoch().count();
 }
 
-std::optional<std::int64_t> parse_day(std::string_view digits) {
-  if (digits.empty() || digits.size() > 7 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::int64_t day = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), day);
-  if (day > last_day) return std::nullopt;
-  return day;
+std::optional<std::int64_t> parse_day(std::string_view digits) { return parse_number(digits, 7, last_day); }
+
+std::optional<std::int64_t> parse_seed(std::string_view digits) { return parse_number(digits, 16, last_seed); }
+
+std::optional<std::int64_t> day_in(std::string_view command) { return last_value(command, "--daily=", parse_day); }
+
+std::optional<std::int64_t> seed_in(std::string_view command) { return last_value(command, "--seed=", parse_seed); }
+
+Source source_in(std::string_view command) {
+  if (const auto day = day_in(command)) return {Source::Kind::day, *day};
+  if (const auto seed = seed_in(command)) return {Source::Kind::seed, *seed};
+  return {};
 }
 
-std::optional<std::int64_t> day_in(std::string_view command) {
-  constexpr std::string_view option = "--daily=";
-  std::optional<std::int64_t> day;
-  while (!command.empty()) {
-    const std::size_t blank = command.find(' ');
-    const std::string_view word = command.substr(0, blank);
-    if (word.starts_with(option)) day = parse_day(word.substr(option.size()));
-    command = blank == std::string_view::npos ? std::string_view() : command.substr(blank + 1);
-  }
-  return day;
-}
-
-std::uint32_t seed(std::int64_t day, std::int32_t level, std::int64_t layouts) {
-  std::uint64_t h = mix(static_cast<std::uint64_t>(day));
+std::uint32_t seed(Source source, std::int32_t level, std::int64_t layouts) {
+  const auto value = static_cast<std::uint64_t>(source.value);
+  std::uint64_t h = mix(source.kind == Source::Kind::seed ? value | seed_domain : value);
   h = mix(h ^ static_cast<std::uint32_t>(level));
   h = mix(h ^ static_cast<std::uint64_t>(layouts));
   return static_cast<std::uint32_t>(h >> 32);
 }
 
-void play(std::optional<std::int64_t> day) {
-  day_played = day;
+void play(Source source) {
+  played = source;
   layouts_so_far = 0;
 }
-
-}  // namespace daily
 
 // The screen keeps the count of layouts, not the game: the game's rules
 // know only the level, and a count kept here starts again with every run
 // and every replay, whatever front end plays.
-void seed_layout(std::int32_t level) {
-  if (!daily::day_played) return seed_random(clock_seconds());
-  seed_random(daily::seed(*daily::day_played, level, daily::layouts_so_far++));
+std::optional<std::uint32_t> next_layout(std::int32_t level) {
+  if (played.kind == Source::Kind::clock) return std::nullopt;
+  return seed(played, level, layouts_so_far++);
 }
+
+}  // namespace daily

@@ -13,7 +13,9 @@
 #include <variant>
 
 #include "screen/command_line.h"
+#include "screen/daily.h"
 #include "screen/front_end.h"
+#include "screen/last_screen.h"
 #include "screen/recording/files.h"
 #include "screen/recording/format.h"
 #include "screen/recording/reader.h"
@@ -40,24 +42,39 @@ const FrontEnd* own = nullptr;  // the chosen front end's own table
 FrontEnd wrapped;               // the one the game plays on
 bool holding = false;           // a replay's last screen waits for a key
 std::string status_shown;
+std::string witness_url;  // --witness's, as given
 
 int refuse(const std::string& why) {
   report_start_failure("gulpquest: " + why);
   return 1;
 }
 
-// The game is over: what the server made of a witnessed game, said with
-// the last words. The game's thread waits for it here, its screen still up
-// and the status note saying so.
+// The game is over: what the server made of a witnessed game, on the last
+// screen and with the last words. The game's thread waits for it here, the
+// screen saying so.
 void tell_verdict() {
-  const std::string words = witness_client::finish();
-  if (!words.empty()) front_end::say(words);
+  if (witness_url.empty()) return;
+  if (witness_client::active()) last_screen::show({"WITNESSED", "", "Waiting for the verdict of", witness_url}, *own);
+  const witness_client::Ending ending = witness_client::finish();
+  if (!ending.words.empty()) front_end::say(ending.words);
+  if (!ending.screen.empty()) last_screen::hold(ending.screen, *own);
 }
 
 bool prepare_witness(const command_line::Options& options) {
   if (options.witness.empty()) return true;
-  const std::string why = witness_client::prepare(options.witness, options.player);
+  witness_url = options.witness;
+  const std::string why = witness_client::prepare(options.witness, options.player, options.key);
   return why.empty() || refuse(why) == 0;
+}
+
+// Opens the game with the server before it starts: a new game that is not
+// daily is laid out from the seed the server hands it.
+void open_witnessed_game(const command_line::Options& options) {
+  if (!witness_client::active()) return;
+  const auto seed = witness_client::open(options.daily ? daily::day_in(options.arguments) : std::nullopt);
+  if (!seed) return;
+  const std::string word = "--seed=" + std::to_string(*seed);
+  set_argument_text(options.arguments.empty() ? word : options.arguments + " " + word);
 }
 
 // Where the recording's lines go: its file, the witnessing server, or both.
@@ -70,7 +87,6 @@ session::Sink recording_sink() {
     sink.why = recording_file::write_error;
   }
   if (!witness_client::active()) return sink;
-  witness_client::begin();
   sink.write = [to_file](const std::string& lines) {
     witness_client::lines(lines);
     return !to_file || recording_file::write(lines);
@@ -232,6 +248,7 @@ int run_front_end(int argc, char** argv, void (*game)()) {
   set_argument_text(options.arguments);
   std::string replay_text;
   if (!prepare(options, replay_text)) return 1;
+  open_witnessed_game(options);
   the_game = game;
   return play(options, std::move(replay_text));
 }

@@ -60,9 +60,10 @@ double clock_seconds();
 void seed_random(double seconds);
 
 // Seeds the generator for a layout of `level` (the title's too): as
-// seed_random(clock_seconds()) does, or in a daily game (--daily) from the
-// day, the level and how many layouts the run has had before, so that
-// every player of that day gets the same layouts in the same order.
+// seed_random(clock_seconds()) does, or in a daily (--daily) or seeded
+// (--seed) game from the day or the seed, the level and how many layouts
+// the run has had before, so that every player of that day or seed gets
+// the same layouts in the same order.
 void seed_layout(std::int32_t level);
 
 // The next value k / 32768 of the generator, k from 0 to 32767.

@@ -112,8 +112,8 @@ void record(const recording::Header& header, Sink sink) {
 void replay(std::string text) {
   replayed = std::make_unique<recording::Replay>(std::move(text));
   replayed_checked = replayed->checked();
-  // A daily game replays its own day, whatever day or command line replays it.
-  daily::play(daily::day_in(replayed->header().command));
+  // A daily or seeded game replays its own day or seed, whatever command line replays it.
+  daily::play(daily::source_in(replayed->header().command));
   viewer::start();
 }
 

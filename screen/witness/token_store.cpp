@@ -72,13 +72,18 @@ std::string find(const std::string& url, const std::string& player) {
   return token != players->end() && token->is_string() ? token->get<std::string>() : "";
 }
 
-std::string keep(const std::string& url, const std::string& player, const std::string& token) {
+namespace {
+
+// The server's file, as `change` leaves it.
+std::string rewrite(const std::string& url,
+                    void (*change)(nlohmann::json& players, const std::string& player, const std::string& token),
+                    const std::string& player, const std::string& token) {
   const std::string path = file_for(url);
   if (!make_folders(folder())) return folder() + ": " + std::strerror(errno);
   nlohmann::json kept = read_file(path);
   kept["url"] = url;
   if (!kept["players"].is_object()) kept["players"] = nlohmann::json::object();
-  kept["players"][player] = token;
+  change(kept["players"], player, token);
   // Written beside it and renamed over it: a crash leaves the old file or the new.
   const std::string written = path + ".new";
   const int file = open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -91,6 +96,20 @@ std::string keep(const std::string& url, const std::string& player, const std::s
     return ok ? path + ": " + std::strerror(errno) : why;
   }
   return "";
+}
+
+}  // namespace
+
+std::string keep(const std::string& url, const std::string& player, const std::string& token) {
+  return rewrite(
+      url, [](nlohmann::json& players, const std::string& name, const std::string& key) { players[name] = key; },
+      player, token);
+}
+
+std::string forget(const std::string& url, const std::string& player) {
+  return rewrite(
+      url, [](nlohmann::json& players, const std::string& name, const std::string&) { players.erase(name); }, player,
+      "");
 }
 
 }  // namespace token_store

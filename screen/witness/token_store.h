@@ -18,4 +18,7 @@ std::string find(const std::string& url, const std::string& player);
 // Keeps it, mode 0600, beside the server's others; "" or why it could not.
 std::string keep(const std::string& url, const std::string& player, const std::string& token);
 
+// Forgets `player`'s: only for a key the server says it never gave.
+std::string forget(const std::string& url, const std::string& player);
+
 }  // namespace token_store

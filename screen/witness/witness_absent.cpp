@@ -3,10 +3,12 @@
 
 namespace witness_client {
 
-std::string prepare(const std::string&, const std::string&) { return "--witness is not in this build"; }
+std::string prepare(const std::string&, const std::string&, const std::string&) {
+  return "--witness is not in this build";
+}
 bool active() { return false; }
-void begin() {}
+std::optional<std::int64_t> open(std::optional<std::int64_t>) { return std::nullopt; }
 void lines(const std::string&) {}
-std::string finish() { return ""; }
+Ending finish() { return {}; }
 
 }  // namespace witness_client

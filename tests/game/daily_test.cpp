@@ -109,4 +109,46 @@ TEST_F(Daily, ARecordingReplaysItsDayWhateverDayReplaysIt) {
   EXPECT_NE(layout_now(), played);
 }
 
+// Seeded games (--seed=S, as the witnessing server hands out) lay out as
+// daily ones do, from the seed in a domain of its own.
+TEST_F(Daily, OneSeedLaysOutAlikeAnotherOtherwise) {
+  const Layouts reference = layouts(1000, "--seed=4294967296");
+  const Layouts again = layouts(3'000'000.75, "-W --seed=4294967296");
+  EXPECT_EQ(again.first, reference.first);
+  EXPECT_EQ(again.again, reference.again);
+  EXPECT_NE(reference.again, reference.first) << "a catch lays the level out afresh";
+  for (const char* other : {"--seed=4294967297", "--seed=9007199254740991", ""}) {
+    const Layouts seen = layouts(1000, other);
+    EXPECT_NE(seen.first, reference.first) << other;
+    EXPECT_NE(seen.again, reference.again) << other;
+  }
+}
+
+TEST_F(Daily, ASeedNeverLaysOutAsTheDayOfItsNumber) {
+  for (const char* n : {"0", "20447", "2932896"}) {
+    const Layouts seed = layouts(1000, std::string("--seed=") + n);
+    const Layouts day = layouts(1000, std::string("--daily=") + n);
+    EXPECT_NE(seed.first, day.first) << n;
+    EXPECT_NE(seed.again, day.again) << n;
+  }
+}
+
+TEST_F(Daily, ARecordingReplaysItsSeedWhateverReplaysIt) {
+  play(1000, "--seed=4294967296", true, true);
+  const std::string recorded = headless::recorded();
+  const std::string played = layout_now();
+  ASSERT_NE(recorded.find("\ncommand --seed=4294967296\n"), std::string::npos) << recorded.substr(0, 80);
+  for (const char* replaying_with : {"", "--seed=5", "--daily=20447"}) {
+    headless::reset(5);
+    reset_state();
+    headless::set_arguments(replaying_with);
+    const GameRun run = run_game_code([&] {
+      headless::replay(recorded);
+      run_game();
+    });
+    EXPECT_TRUE(headless::ran_out(run.why)) << replaying_with << ": " << run.why;
+    EXPECT_EQ(layout_now(), played) << replaying_with;
+  }
+}
+
 }  // namespace

@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{{"--witness", "h:8080", "--player", "p"}, "", "", false, "", "needs a URL"},
         CommandLine{{"--witness", "http://h:1"}, "", "", false, "", "go together"},
         CommandLine{{"--player", "p"}, "", "", false, "", "go together"},
+        CommandLine{{"--key", "-"}, "", "", false, "", "go together"},
+        CommandLine{{"--witness", "http://h:1", "--key", "-", "-W"}, "", "", false, "-W", ""},
+        CommandLine{{"--witness", "http://h:1", "--key"}, "", "", false, "", "--key needs a file name"},
+        CommandLine{{"--witness", "http://h:1", "--player", "p", "--seed=5"}, "", "", false, "", "hands out the seed"},
         CommandLine{{"--player"}, "", "", false, "", "--player needs a name"},
         CommandLine{
             {"--witness", "http://h:1", "--player", "p", "--replay", "g"}, "", "", false, "", "do not go together"}));
@@ -129,6 +133,40 @@ INSTANTIATE_TEST_SUITE_P(
                       DailyLine{{"--daily=5", "--daily"}, "", "--daily is given twice", 2},
                       DailyLine{{"--daily", "--replay", "a.txt"}, "", "does not go with --replay", 1}));
 
+// --seed is the game's own option too: it reaches the game as one word,
+// "--seed=S", which a recording holds, and it refuses what --daily refuses.
+class SeedOption : public ::testing::TestWithParam<DailyLine> {};
+
+TEST_P(SeedOption, ReachesTheGameAsOneWord) {
+  const DailyLine& line = GetParam();
+  const command_line::Options options = parsed(line.words);
+  if (!line.error.empty()) {
+    EXPECT_NE(options.error.find(line.error), std::string::npos) << options.error;
+    EXPECT_EQ(options.status, line.status);
+    return;
+  }
+  EXPECT_EQ(options.error, "");
+  EXPECT_EQ(options.arguments, line.rest);
+  EXPECT_TRUE(options.seeded);
+}
+
+const char* const bad_seed = "the seed must be a whole number from 0 to 9007199254740991";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SeedOption,
+    ::testing::Values(DailyLine{{"--seed=0"}, "--seed=0", "", 0},
+                      DailyLine{{"-W", "--seed", "4294967296", "--record", "s.txt"}, "-W --seed=4294967296", "", 0},
+                      DailyLine{{"--seed=9007199254740991", "--terminal"}, "--seed=9007199254740991 --terminal", "", 0},
+                      DailyLine{{"--seed=9007199254740992"}, "", bad_seed, 2},
+                      DailyLine{{"--seed=-1"}, "", bad_seed, 2}, DailyLine{{"--seed=1.5"}, "", bad_seed, 2},
+                      DailyLine{{"--seed=1e9"}, "", bad_seed, 2}, DailyLine{{"--seed="}, "", bad_seed, 2},
+                      DailyLine{{"--seed"}, "", bad_seed, 2},
+                      DailyLine{{"--seed=99999999999999999999999"}, "", bad_seed, 2},
+                      DailyLine{{"--seed=1", "--seed=2"}, "", "--seed is given twice", 2},
+                      DailyLine{{"--seed=1", "--daily"}, "", "--seed and --daily do not go together", 2},
+                      DailyLine{{"--daily=3", "--seed=1"}, "", "--seed and --daily do not go together", 2},
+                      DailyLine{{"--seed=1", "--replay", "a.txt"}, "", "does not go with --replay", 1}));
+
 // What a recording's command says of its day.
 TEST(DailyDay, IsTheLastDailyWordOfTheCommand) {
   EXPECT_EQ(daily::day_in("--terminal --daily=20447"), 20447);
@@ -136,6 +174,30 @@ TEST(DailyDay, IsTheLastDailyWordOfTheCommand) {
   EXPECT_EQ(daily::day_in("-W"), std::nullopt);
   EXPECT_EQ(daily::day_in("--daily"), std::nullopt) << "a recording holds the day, never the bare option";
   EXPECT_EQ(daily::day_in("x--daily=5"), std::nullopt);
+}
+
+// And of its seed: a day, else a seed, else the clock.
+TEST(DailyDay, TheCommandNamesWhatSeedsItsLayouts) {
+  using Kind = daily::Source::Kind;
+  EXPECT_EQ(daily::seed_in("-W --seed=4294967296"), 4294967296);
+  EXPECT_EQ(daily::seed_in("--seed"), std::nullopt);
+  EXPECT_EQ(daily::source_in("--terminal --seed=7"), (daily::Source{Kind::seed, 7}));
+  EXPECT_EQ(daily::source_in("--daily=7"), (daily::Source{Kind::day, 7}));
+  EXPECT_EQ(daily::source_in("--seed=9007199254740992"), daily::Source{});
+  EXPECT_EQ(daily::source_in("-W"), daily::Source{});
+}
+
+// A seed's layouts are never a day's, whichever number both hold.
+TEST(DailyDay, ASeedNeverLaysOutAsTheDayOfItsNumber) {
+  using Kind = daily::Source::Kind;
+  for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{20447}, daily::last_day}) {
+    for (const std::int32_t level : {1, 2, 30}) {
+      for (const std::int64_t layouts : {0, 1, 5}) {
+        EXPECT_NE(daily::seed({Kind::seed, n}, level, layouts), daily::seed({Kind::day, n}, level, layouts))
+            << n << " " << level << " " << layouts;
+      }
+    }
+  }
 }
 
 }  // namespace
