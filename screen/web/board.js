@@ -11,6 +11,7 @@
   const api = '/api/v1';
   const playerKey = 'gulpquest-player'; // {name, token}, kept by the browser
   const witnessKey = 'gulpquest-witness'; // "yes" or "daily" while the page reloads to play for the board
+  const newKeyKey = 'gulpquest-new-key'; // set while the page reloads after a name was registered
   const maxMessageBytes = 32 << 10; // well under the server's 64 KiB a message
   const sendEveryMs = 100; // lines go out at most about 10 times a second
   const giveUpAfterMs = 60000; // a server lost this long after the game ended
@@ -199,6 +200,11 @@
     const registered = {name: typeof body.name === 'string' ? body.name : name, token: body.token};
     keepPlayer(registered);
     openKeyBox(true);
+    try {
+      sessionStorage.setItem(newKeyKey, 'yes');  // shown again after a reload to play
+    } catch (error) {
+      // It is shown now, and under "Your key".
+    }
     return registered;
   }
 
@@ -343,8 +349,11 @@
     say('Asking the board for a game\u2026', true);
     connect();
     addEventListener('online', () => {
+      showMark();
       if (!state.socket && !state.done && !state.begin) reconnectNow();
     });
+    // The socket may take a while to notice; the browser knows at once.
+    addEventListener('offline', showMark);
     return command;
   }
 
@@ -570,10 +579,11 @@
     const on = state !== null && !state.done && !state.begin;
     mark.hidden = !on;
     if (on) {
-      mark.classList.toggle('lost', !state.joined);
-      markState.textContent = state.joined ? 'Witnessed' : 'Witness lost';
+      const held = state.joined && navigator.onLine !== false;
+      mark.classList.toggle('lost', !held);
+      markState.textContent = held ? 'Witnessed' : 'Witness lost';
       const count = state.watchers;
-      watchers.hidden = !state.joined || count === null || !(count >= 0);
+      watchers.hidden = !held || count === null || !(count >= 0);
       watchers.textContent = watchers.hidden ? '' : `${count} watching`;
     }
     placeBoard();
@@ -655,7 +665,7 @@
   }
   function showOverPicture() {
     const inPlay = !waitingForKey && !ended && keysSent;
-    const formOpen = !nameForm.hidden || !keyForm.hidden || !keyBox.hidden;
+    const formOpen = !nameForm.hidden || !keyForm.hidden;
     mark.classList.toggle('away', !markInMargin && inPlay);
     panel.classList.toggle('away', !panelInMargin && inPlay && !formOpen);
   }
@@ -741,6 +751,7 @@
     playButton.hidden = replaying || (witness !== null && !ended);
     if (ended && !replaying && (!witness || witness.done) && !submitted) submitButton.hidden = false;
     showKey(storedPlayer());
+    if (newKey && storedPlayer()) openKeyBox(true);
   }
 
   // Reloaded to play for the board: the page asks the server for the game
@@ -751,6 +762,13 @@
     sessionStorage.removeItem(witnessKey);
   } catch (error) {
     asked = null;
+  }
+  let newKey = false;
+  try {
+    newKey = sessionStorage.getItem(newKeyKey) !== null;
+    sessionStorage.removeItem(newKeyKey);
+  } catch (error) {
+    newKey = false;
   }
   let dailyGame = false;
   let witnessCommand = null;
