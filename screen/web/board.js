@@ -237,6 +237,7 @@
   }
   function openKeyBox(open) {
     keyBox.hidden = !open;
+    if (open) panel.classList.remove('quiet');
     keyButton.setAttribute('aria-expanded', String(open));
     placeBoard();
   }
