@@ -715,7 +715,10 @@
 
   // "/?watch=ID": the board's run, replayed as a chosen file is. The
   // address loses its question first, so the replay's "Play again" plays.
-  const watchId = replaying ? null : new URLSearchParams(location.search).get('watch');
+  // "&t=SECONDS" or "&level=N" asks for a moment of it (timeline.js).
+  const question = new URLSearchParams(location.search);
+  const watchId = replaying ? null : question.get('watch');
+  const moment = {t: Number(question.get('t')) || 0, level: Math.floor(Number(question.get('level'))) || 0};
   async function watchRun(id) {
     history.replaceState(null, '', location.pathname);
     const run = `${api}/runs/${encodeURIComponent(id)}`;
@@ -729,7 +732,7 @@
       }
       const body = about.ok ? await answerOf(about) : {};
       const name = typeof body.name === 'string' ? `run ${id} by ${body.name}` : `run ${id}`;
-      page.watch(new File([await recording.blob()], name, {type: 'text/plain'}));
+      page.watch(new File([await recording.blob()], name, {type: 'text/plain'}), {id, want: moment});
     } catch (error) {
       page.showNotice(`Run ${id}: the board cannot be reached`);
     }

@@ -25,6 +25,10 @@ EM_ASYNC_JS(int, web_page_command_size, (), {
   return Module.page.commandText.length;
 });
 EM_JS(void, web_page_copy_command, (char* into), { Module.page.copyCommand(into); });
+EM_JS(double, web_page_replay_seek, (), { return Module.page.replaySeek(); });
+EM_JS(void, web_page_replay_at, (double milliseconds, int level), { Module.page.replayAt(milliseconds, level); });
+EM_JS(void, web_page_seek_done, (), { Module.page.seekDone(); });
+EM_JS(void, web_page_replay_scanned, (double end), { Module.page.replayScanned(end); });
 EM_JS(int, web_page_pads_wanted, (), { return Module.page.padsWanted() ? 1 : 0; });
 EM_JS(void, web_page_pad_played, (), { Module.page.padPlayed(); });
 
@@ -65,6 +69,10 @@ std::string command() {
   web_page_copy_command(text.data());
   return text;
 }
+double replay_seek() { return web_page_replay_seek(); }
+void replay_at(double milliseconds, int level) { web_page_replay_at(milliseconds, level); }
+void seek_done() { web_page_seek_done(); }
+void replay_scanned(double end_milliseconds) { web_page_replay_scanned(end_milliseconds); }
 bool pads_wanted() { return web_page_pads_wanted() != 0; }
 void pad_played() { web_page_pad_played(); }
 
