@@ -9,22 +9,26 @@
 // socket open at that moment closed from the page's side. A page a static
 // host serves shows none of it.
 //
-// Usage: node board_test.mjs SERVER PAGE_DIR
-//   SERVER    gulpquest-server
-//   PAGE_DIR  the page with the tests' look at the screen (build/web-probe)
+// A run watched from the board has a timeline that goes to a level or a
+// moment, back and forward, at the speed chosen, and links to the moment.
+//
+// Usage: node board_test.mjs SERVER PAGE_DIR RECORDING_MAKER
+//   SERVER           gulpquest-server
+//   PAGE_DIR         the page with the tests' look at the screen (build/web-probe)
+//   RECORDING_MAKER  gulpquest-make-recordings (bench/), for a run that reaches level 2
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
-import {mkdtempSync, rmSync} from 'node:fs';
+import {execFileSync, spawn} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {createServer} from 'node:net';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import test from 'node:test';
 
-import {boardQuestion, frames, launch, open, rowText, serve, waitForRow} from './page.mjs';
+import {boardQuestion, canvasDiffers, frames, launch, open, rowText, serve, waitForRow} from './page.mjs';
 
-const [serverBinary, folder] = process.argv.slice(2);
-if (!serverBinary || !folder) {
-  console.error('usage: node board_test.mjs SERVER PAGE_DIR');
+const [serverBinary, folder, recordingMaker] = process.argv.slice(2);
+if (!serverBinary || !folder || !recordingMaker) {
+  console.error('usage: node board_test.mjs SERVER PAGE_DIR RECORDING_MAKER');
   process.exit(2);
 }
 
@@ -250,6 +254,30 @@ async function wander(page, seconds) {
     await sleep(250);
   }
   await backToPlay(page);
+}
+
+// Waits until a watched run's timeline shows, past the page's reloads to
+// read it and to seek, and `also` holds (a function run in the page).
+async function timelineAt(page, also = () => true) {
+  for (let waited = 0; waited < 30000; waited += 200) {
+    try {
+      if (await page.evaluate(also => !document.getElementById('timeline').hidden &&
+          Module.page.counts.presents > 0 && !/^(Going to|Reading) /.test(document.getElementById('replay').textContent) &&
+          new Function(`return (${also})()`)(), also.toString())) {
+        return;
+      }
+    } catch {
+      // A page between its loads.
+    }
+    await sleep(200);
+  }
+  assert.fail('the timeline never showed');
+}
+
+// Where the replay stands, in whole seconds, as its timeline says.
+async function position(page) {
+  const [minutes, seconds] = (await page.$eval('#timeline-time', time => time.textContent)).split(' / ')[0].split(':');
+  return Number(minutes) * 60 + Number(seconds);
 }
 
 // Where an element stands, in CSS pixels, and whether it shows: in the
@@ -607,6 +635,66 @@ test('the page and the scoreboard server', async t => {
   });
 
   await context.close();
+
+  await t.test('a run watched from the board goes to a level, back and on, at a speed, and links to the moment',
+      async () => {
+        const scratch = mkdtempSync(join(tmpdir(), 'gulpquest-timeline-'));
+        try {
+          execFileSync(recordingMaker, [scratch, '1', '1.5', '1']);
+          const who = await register(server.url, 'Watched');
+          const sent = await fetch(`${server.url}api/v1/runs`, {
+            method: 'POST', headers: {Authorization: `Bearer ${who.token}`}, body: readFileSync(join(scratch, 'game-1.rec')),
+          });
+          assert.equal(sent.status, 201);
+          const run = await sent.json();
+          assert.ok(run.level >= 2, `the run ends on level ${run.level}`);
+          const context = await browser.createBrowserContext();
+          const page = await context.newPage();
+          await page.setViewport({width: 800, height: 600});
+          await page.goto(`${server.url}?watch=${run.id}&level=2`);
+          await timelineAt(page);
+          const marks = await page.$$eval('#level-marks option', options => options.map(option => [option.label,
+            Number(option.value)]));
+          assert.deepEqual(marks.map(mark => mark[0]).slice(0, 2), ['Level 1', 'Level 2']);
+          const level2 = marks[1][1];
+          assert.ok(await position(page) >= Math.floor(level2 / 1000), 'short of level 2');
+          assert.match(await rowText(page, 1), / Level 2 /);
+          assert.equal(await page.$eval('#level-number', input => input.value), '2');
+          assert.equal(await canvasDiffers(page), '');
+
+          // Back: the page replays the run again, unseen up to level 1.
+          await page.evaluate(() => window.testSamePage = true);
+          await page.click('#level-back');
+          await timelineAt(page, () => document.getElementById('level-number').value === '1');
+          assert.ok(await position(page) < 10, 'not back at level 1');
+          assert.match(await rowText(page, 1), / Level 1 /);
+          // On: in place, without a reload.
+          await page.evaluate(() => window.testSamePage = true);
+          await page.click('#level-on');
+          await page.waitForFunction(() => document.getElementById('level-number').value === '2', {timeout: 10000});
+          assert.equal(await page.evaluate(() => window.testSamePage), true, 'the page reloaded to go on');
+          assert.match(await rowText(page, 1), / Level 2 /);
+          assert.equal(await canvasDiffers(page), '');
+
+          await page.select('#replay-speed', '4');
+          await page.waitForFunction(() => /: 4\u00D7\./.test(document.getElementById('replay').textContent),
+              {timeout: 5000});
+          const link = await page.$eval('#moment-link', link => link.href);
+          const second = Number(new URL(link).searchParams.get('t'));
+          assert.equal(new URL(link).searchParams.get('watch'), String(run.id));
+          assert.ok(Math.abs(second - await position(page)) <= 2, `the link says ${second} s`);
+
+          // The link, in another tab, goes to its moment.
+          const other = await context.newPage();
+          await other.setViewport({width: 800, height: 600});
+          await other.goto(link);
+          await timelineAt(other);
+          assert.ok(await position(other) >= second, `the link went to ${await position(other)} s`);
+          await context.close();
+        } finally {
+          rmSync(scratch, {recursive: true, force: true});
+        }
+      });
 
   await t.test('the pages log no error', () => {
     assert.deepEqual(unexpected(problems), []);
