@@ -27,6 +27,7 @@
   let shownSecond = -1;
   let seeking = !run.scan || run.seekTo >= 0;
   let target = run.seekTo;
+  let goOnTo = null; // where to seek once the paused viewer goes on
   let speed = 1;
   let paused = false;
   let dragging = false;
@@ -80,6 +81,11 @@
     paused = nowPaused;
     speedChoice.value = String(newSpeed);
     showReplay(newSpeed, nowPaused);
+    if (!nowPaused && goOnTo !== null) {
+      const to = goOnTo;
+      goOnTo = null;
+      seek(to);
+    }
     if (!seeking) return;
     replayLine.textContent = run.scan ? `Going to ${clock(target)} of ${run.name}\u2026` :
         `Reading ${run.name} for its timeline\u2026`;
@@ -102,9 +108,14 @@
   function seek(milliseconds) {
     const to = Math.max(0, Math.min(run.scan.end, milliseconds));
     if (to > position) {
-      if (paused) page.sendKey(' ');
-      seeking = true;
       target = to;
+      // A paused viewer goes on first: a seek skips the keys that come meanwhile.
+      if (paused) {
+        goOnTo = to;
+        page.sendKey(' ');
+        return;
+      }
+      seeking = true;
       Module._web_replay_seek(to);
       page.wakeRest();
       page.showReplay(speed, false);

@@ -668,7 +668,10 @@ test('the page and the scoreboard server', async t => {
           await timelineAt(page, () => document.getElementById('level-number').value === '1');
           assert.ok(await position(page) < 10, 'not back at level 1');
           assert.match(await rowText(page, 1), / Level 1 /);
-          // On: in place, without a reload.
+          // On, paused: in place, without a reload.
+          await page.click('#replay-controls [data-key=" "]');
+          await page.waitForFunction(() => /: paused\./.test(document.getElementById('replay').textContent),
+              {timeout: 5000});
           await page.evaluate(() => window.testSamePage = true);
           await page.click('#level-on');
           await page.waitForFunction(() => document.getElementById('level-number').value === '2', {timeout: 10000});
