@@ -265,10 +265,11 @@
   function verdictText(verdict) {
     const board = verdict.board === 'witnessed' ? 'the witnessed board' : 'the recorded board';
     const points = `${verdict.score} point${verdict.score === 1 ? '' : 's'}`;
-    let text = verdict.rank ? `Ranked #${verdict.rank} on ${board} with ${points}.` :
-        `On ${board} with ${points}, unranked.`;
-    if (verdict.reason) text += ` ${verdict.board === 'witnessed' ? 'Unranked' : 'Not witnessed'}: ${verdict.reason}.`;
-    return text;
+    const where = verdict.rank ? `Ranked #${verdict.rank} on ${board} with ${points}` :
+        `On ${board} with ${points}, unranked`;
+    if (!verdict.reason) return `${where}.`;
+    // A witnessed game that is not ranked (a later daily try) says why.
+    return verdict.board === 'witnessed' ? `${where}: ${verdict.reason}.` : `${where}. Not witnessed: ${verdict.reason}.`;
   }
 
   function recordingText() {
