@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -137,18 +138,31 @@ std::string status() {
 }
 
 // From the game's thread as it rests, and from the witness's as its note
-// changes.
+// or its mark changes; the front end reads the mark as it paints.
 void show_status() {
   if (own == nullptr || own->show_status == nullptr) return;
   static std::mutex& lock = *new std::mutex;
+  static std::uint64_t version_shown = 0;
   std::lock_guard guard(lock);
   std::string line = status();
-  if (line != status_shown) own->show_status(status_shown = std::move(line));
+  const std::uint64_t version = status_note::version();
+  if (line == status_shown && version == version_shown) return;
+  version_shown = version;
+  own->show_status(status_shown = std::move(line));
 }
 
 void rest_begins() {
   show_status();
   own->rest_begins();
+}
+
+// A rest that only a key ends is a screen that waits for one: where the
+// picture has no room beside it, the mark of a witnessed game shows there.
+void rest(double deadline, bool keys_wake) {
+  const bool waits_for_key = keys_wake && deadline == front_end::forever && !witness_url.empty();
+  if (waits_for_key) status_note::set_waiting_for_key(true);
+  own->rest(deadline, keys_wake);
+  if (waits_for_key) status_note::set_waiting_for_key(false);
 }
 
 // A recording that could not be written is said, and ends with 1.
@@ -199,6 +213,7 @@ void play_game() {
   own = &chosen;
   wrapped = chosen;
   wrapped.rest_begins = rest_begins;
+  wrapped.rest = rest;
   wrapped.end = end;
   wrapped.end_replay = end_replay;
   front_end::use(wrapped);

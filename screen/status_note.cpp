@@ -37,14 +37,23 @@ std::uint64_t version() { return changes.load(); }
 
 void on_change(void (*wake)()) { waker = wake; }
 
-void set_mark(Mark mark) {
+namespace {
+
+template <typename Field>
+void set_field(Field Mark::*field, Field value) {
   {
     std::lock_guard guard(lock);
-    if (mark == marked) return;
-    marked = mark;
+    if (marked.*field == value) return;
+    marked.*field = value;
   }
   changed();
 }
+
+}  // namespace
+
+void set_witness(Witness state) { set_field(&Mark::state, state); }
+void set_watchers(int watchers) { set_field(&Mark::watchers, watchers); }
+void set_waiting_for_key(bool waiting) { set_field(&Mark::waiting_for_key, waiting); }
 
 Mark mark() {
   std::lock_guard guard(lock);

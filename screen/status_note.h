@@ -23,12 +23,16 @@ void on_change(void (*wake)());
 enum class Witness { none, witnessed, lost };
 struct Mark {
   Witness state = Witness::none;
-  int watchers = -1;  // how many watch it live, as the server last said; -1 before it says
+  int watchers = -1;             // how many watch it live, as the server last said; -1 before it says
+  bool waiting_for_key = false;  // the game waits for a key: where there is no room beside the
+                                 // picture, the mark may cover a corner of it until the key comes
   bool operator==(const Mark&) const = default;
 };
 
-// Any thread; wakes the front end as set() does.
-void set_mark(Mark mark);
+// Any thread; each wakes the front end as set() does.
+void set_witness(Witness state);
+void set_watchers(int watchers);
+void set_waiting_for_key(bool waiting);
 Mark mark();
 
 // The mark in words, at most 40 characters ("" for none): "WITNESSED",

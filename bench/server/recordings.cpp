@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "server/verifier/prover_pool.h"
+#include "server/provers/pool.h"
 
 namespace recordings {
 namespace {
@@ -27,9 +27,9 @@ std::vector<std::string> split_lines(const std::string& text) {
 bool time_one(Recording& recording, const std::string& prover) {
   // The tool's own recordings need no cap on memory (a sanitized prover
   // maps far more than it uses).
-  prover::Limits limits;
+  provers::Limits limits;
   limits.memory_bytes = 0;
-  const verdict::Verdict times = prover::run_prover(prover, recording.text, true, limits);
+  const verdict::Verdict times = provers::run_prover(prover, recording.text, true, limits);
   if (!times.proven || times.clock.empty()) return false;
   recording.lines = split_lines(recording.text);
   recording.due.assign(recording.lines.size(), 0);

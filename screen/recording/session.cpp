@@ -35,6 +35,7 @@ Recording& recorded = *new Recording;
 std::unique_ptr<recording::Replay> replayed;
 bool replayed_checked = false;
 ReadingHook reading_hook;
+KeyHook key_hook;
 
 const FrontEnd& playing() { return front_end::playing(); }
 
@@ -121,6 +122,8 @@ bool replay_checked() { return replayed_checked; }
 
 void on_replay_reading(ReadingHook hook) { reading_hook = std::move(hook); }
 
+void on_replay_key(KeyHook hook) { key_hook = std::move(hook); }
+
 void stop() {
   std::lock_guard guard(recorded.lock);
   recorded.writer.reset();
@@ -143,6 +146,7 @@ std::string key() {
     if (!viewer::look(key)) end_replay(ReplayEnding::Kind::stopped, 0, "");
     const recording::Replay::Answer answer = replayed->key();
     settle(answer);
+    if (key_hook) key_hook(answer.key);
     return answer.key;
   }
   std::lock_guard guard(recorded.lock);

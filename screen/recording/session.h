@@ -47,6 +47,10 @@ bool replay_checked();
 // before the replay starts; an empty one calls nothing.
 using ReadingHook = std::function<void(int line, std::int64_t milliseconds)>;
 void on_replay_reading(ReadingHook hook);
+// Called at every key read a replay answers, with the key it gives ("" for
+// none), in order with the readings. Set before the replay starts.
+using KeyHook = std::function<void(const std::string& key)>;
+void on_replay_key(KeyHook hook);
 
 // How a replay that runs past the end of its recording says so, before
 // the line it ends at: "the recording ends at line 57, before its game did

@@ -13,6 +13,7 @@
 
 #include "screen/cells.h"
 #include "screen/cp437.h"
+#include "screen/status_note.h"
 #include "screen/terminal/terminal_colors.h"
 
 namespace terminal_draw {
@@ -119,15 +120,46 @@ void paint_note() {
   }
 }
 
-// The rows below the picture, where the terminal has them: the line
-// centred, broken between words, and cut where it runs out of rows.
+int grid_left() { return (COLS - cells::columns) / 2; }
+
+void paint_mark(int row, int column, const status_note::Mark& mark) {
+  const terminal_colors::Look look = terminal_colors::look(status_note::mark_color(mark));
+  attr_set(look.attributes, look.pair, nullptr);
+  mvaddstr(row, column, status_note::mark_text(mark).c_str());
+  attr_set(A_NORMAL, 0, nullptr);
+}
+
+// A terminal with no row below the picture: while the game waits for a
+// key, the mark covers the right of the picture's last row, which is
+// painted again from the cells once the key has come.
+void paint_mark_over_picture() {
+  const status_note::Mark mark = status_note::mark();
+  const std::string text = status_note::mark_text(mark);
+  const int row = grid_top() + cells::rows - 1;
+  for (int column = 1; column <= cells::columns; ++column) {
+    put(row, grid_left() + column - 1, cells::at(cells::rows, column));
+  }
+  if (!mark.waiting_for_key || text.empty()) return;
+  paint_mark(row, grid_left() + cells::columns - static_cast<int>(text.size()), mark);
+}
+
+// The rows below the picture, where the terminal has them: the mark of a
+// witnessed game first, at the picture's left, then the line centred,
+// broken between words, and cut where it runs out of rows.
 void paint_status() {
   const int first = grid_top() + cells::rows;
+  if (first >= LINES) return paint_mark_over_picture();
+  const status_note::Mark mark = status_note::mark();
+  const bool marked = !status_note::mark_text(mark).empty();
   const std::vector<std::string> lines = wrapped(status, COLS);
   for (int row = first; row < LINES; ++row) {
     move(row, 0);
     clrtoeol();
-    const std::size_t i = static_cast<std::size_t>(row - first);
+    if (marked && row == first) {
+      paint_mark(row, grid_left(), mark);
+      continue;
+    }
+    const std::size_t i = static_cast<std::size_t>(row - first - (marked ? 1 : 0));
     if (i < lines.size()) mvaddstr(row, (COLS - static_cast<int>(lines[i].size())) / 2, lines[i].c_str());
   }
 }
@@ -156,7 +188,9 @@ void paint(bool everything) {
   if (everything) erase();
   if (cells_fit()) {
     paint_grid();
-    if (everything) paint_status();  // otherwise it stands as set_status left it
+    // Otherwise the rows below stand as set_status left them; a mark over
+    // the picture is painted again over the new cells.
+    if (everything || grid_top() + cells::rows >= LINES) paint_status();
   } else {
     paint_note();
   }

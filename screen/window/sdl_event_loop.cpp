@@ -57,9 +57,6 @@ void carry_out(const sdl_requests::Request& request) {
     case sdl_requests::Kind::hide_pointer:
       sdl_window::hide_pointer();
       break;
-    case sdl_requests::Kind::show_status:
-      sdl_window::show_status(request.text);
-      break;
     case sdl_requests::Kind::end_program:
       sdl_window::close_and_exit(request.code);
     case sdl_requests::Kind::none:
@@ -130,6 +127,11 @@ void window_event(const SDL_WindowEvent& event) {
 void handle(const SDL_Event& event) {
   if (sdl_requests::is_request(event)) {
     carry_out(sdl_requests::take());
+    return;
+  }
+  if (sdl_requests::is_status(event)) {
+    sdl_window::show_status(sdl_requests::take_status());
+    loop.stale = true;  // the witnessed game's mark may have changed with it
     return;
   }
   if (const int signal = sdl_requests::signal_of(event)) {

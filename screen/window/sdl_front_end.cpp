@@ -66,12 +66,8 @@ void end(int code) {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // the main thread ends the process
 }
 
-void show_status(const std::string& line) {
-  sdl_requests::Request request;
-  request.kind = sdl_requests::Kind::show_status;
-  request.text = line;
-  sdl_requests::ask(request);
-}
+// From the game's thread and the network's: neither waits on the window.
+void show_status(const std::string& line) { sdl_requests::status_changed(line); }
 
 }  // namespace
 

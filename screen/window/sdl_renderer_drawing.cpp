@@ -5,6 +5,7 @@
 #include "screen/cells.h"
 #include "screen/picture.h"
 #include "screen/window/sdl_indexed_picture.h"
+#include "screen/window/sdl_mark.h"
 
 namespace sdl_renderer_drawing {
 namespace {
@@ -21,6 +22,8 @@ struct Drawing {
   SDL_Texture* upscaled = nullptr;    // the 4:3 shape's first, whole step
   int upscaled_width = 0;
   int upscaled_height = 0;
+  SDL_Texture* mark = nullptr;  // the witnessed game's mark, as `marked` says it
+  sdl_mark::Placed marked;
 };
 
 Drawing drawing;
@@ -65,6 +68,20 @@ SDL_Texture* shaped_source(const picture::Placement& placement) {
   return upscaled;
 }
 
+// The mark beside the picture, its texture made anew when its words change.
+void draw_mark(const sdl_mark::Placed& mark) {
+  if (drawing.mark == nullptr || mark.text != drawing.marked.text || mark.color != drawing.marked.color) {
+    if (drawing.mark != nullptr) SDL_DestroyTexture(drawing.mark);
+    SDL_Surface* strip = sdl_mark::strip(mark, SDL_PIXELFORMAT_RGB888);
+    drawing.mark = strip != nullptr ? SDL_CreateTextureFromSurface(drawing.renderer, strip) : nullptr;
+    SDL_FreeSurface(strip);
+    if (drawing.mark == nullptr) return;
+    SDL_SetTextureScaleMode(drawing.mark, SDL_ScaleModeNearest);
+  }
+  drawing.marked = mark;
+  SDL_RenderCopy(drawing.renderer, drawing.mark, nullptr, &mark.rect);
+}
+
 }  // namespace
 
 bool start(SDL_Renderer* renderer) {
@@ -83,6 +100,7 @@ bool start(SDL_Renderer* renderer) {
 }
 
 void stop() {
+  if (drawing.mark != nullptr) SDL_DestroyTexture(drawing.mark);
   if (drawing.upscaled != nullptr) SDL_DestroyTexture(drawing.upscaled);
   if (drawing.texture != nullptr) SDL_DestroyTexture(drawing.texture);
   SDL_FreeSurface(drawing.true_color);
@@ -105,6 +123,8 @@ void draw(picture::Shape shape) {
   SDL_RenderClear(drawing.renderer);
   const SDL_Rect target{placement.target.x, placement.target.y, placement.target.width, placement.target.height};
   SDL_RenderCopy(drawing.renderer, source, nullptr, &target);
+  const sdl_mark::Placed mark = sdl_mark::place(placement, size.x, size.y);
+  if (mark.shown) draw_mark(mark);
   SDL_RenderPresent(drawing.renderer);
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 namespace sdl_requests {
 namespace {
@@ -10,6 +11,7 @@ namespace {
 Uint32 request_event = static_cast<Uint32>(-1);
 Uint32 picture_event = static_cast<Uint32>(-1);
 Uint32 signal_event = static_cast<Uint32>(-1);
+Uint32 status_event = static_cast<Uint32>(-1);
 
 std::mutex lock;
 std::condition_variable answered;
@@ -28,11 +30,12 @@ bool push_event(Uint32 type) {
 }  // namespace
 
 bool start() {
-  const Uint32 first = SDL_RegisterEvents(3);
+  const Uint32 first = SDL_RegisterEvents(4);
   if (first == static_cast<Uint32>(-1)) return false;
   request_event = first;
   picture_event = first + 1;
   signal_event = first + 2;
+  status_event = first + 3;
   return true;
 }
 
@@ -85,5 +88,29 @@ void answer() {
 }
 
 bool take_picture_change() { return picture_pending.exchange(false); }
+
+namespace {
+
+std::mutex& status_lock = *new std::mutex;
+std::string& status_asked = *new std::string;
+std::atomic<bool> status_pending{false};
+
+}  // namespace
+
+void status_changed(const std::string& line) {
+  {
+    std::lock_guard guard(status_lock);
+    status_asked = line;
+  }
+  if (!status_pending.exchange(true) && !push_event(status_event)) status_pending.store(false);
+}
+
+bool is_status(const SDL_Event& event) { return event.type == status_event; }
+
+std::string take_status() {
+  status_pending.store(false);
+  std::lock_guard guard(status_lock);
+  return status_asked;
+}
 
 }  // namespace sdl_requests

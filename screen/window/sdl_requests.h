@@ -10,13 +10,12 @@
 
 namespace sdl_requests {
 
-enum class Kind { none, open_screen, hide_pointer, show_status, end_program };
+enum class Kind { none, open_screen, hide_pointer, end_program };
 
 struct Request {
   Kind kind = Kind::none;
   bool windowed = false;  // open_screen
   int code = 0;           // end_program
-  std::string text;       // show_status
 };
 
 // Main thread, once SDL's events are up and before the game starts.
@@ -51,5 +50,11 @@ void answer();
 // Main thread, before it reads the picture: whether it changed since the
 // last look. Later changes wake the main thread again.
 bool take_picture_change();
+
+// Any thread, without waiting: the status line (and the mark beside the
+// picture) changed; the loop takes the newest line when it comes to it.
+void status_changed(const std::string& line);
+bool is_status(const SDL_Event& event);
+std::string take_status();
 
 }  // namespace sdl_requests

@@ -8,6 +8,7 @@
 #include "screen/cells.h"
 #include "screen/changed_cells.h"
 #include "screen/window/sdl_indexed_picture.h"
+#include "screen/window/sdl_mark.h"
 
 namespace sdl_surface_drawing {
 namespace {
@@ -56,6 +57,7 @@ struct Drawing {
   Shape shape = Shape::square;
   picture::Placement placement{};
   Bands bands;
+  sdl_mark::Placed mark;  // the witnessed game's mark, as shown
 };
 
 Drawing drawing;
@@ -222,6 +224,17 @@ void send(SDL_Surface* surface, const std::vector<SDL_Rect>& drawn) {
   if (!rects.empty()) SDL_UpdateWindowSurfaceRects(drawing.window, rects.data(), static_cast<int>(rects.size()));
 }
 
+// The mark beside the picture (or over it), into `out`; the rectangle it
+// covers.
+void draw_mark(const sdl_mark::Placed& mark, SDL_Surface* out, std::vector<SDL_Rect>& drawn) {
+  SDL_Surface* strip = sdl_mark::strip(mark, out->format->format);
+  if (strip == nullptr) return;
+  SDL_Rect to = mark.rect;
+  SDL_BlitScaled(strip, nullptr, out, &to);
+  SDL_FreeSurface(strip);
+  drawn.push_back(mark.rect);
+}
+
 }  // namespace
 
 bool start(SDL_Window* window) {
@@ -249,12 +262,17 @@ void draw(Shape shape) {
     drawing.whole = true;
     if (!prepare(surface, shape)) return;
   }
+  SDL_Surface* out = drawing.staging != nullptr ? drawing.staging : surface;
+  // A mark that comes, goes or changes is drawn with everything round it.
+  const sdl_mark::Placed mark = sdl_mark::place(drawing.placement, out->w, out->h);
+  if (!(mark == drawing.mark)) drawing.whole = true;
+  drawing.mark = mark;
   const std::uint64_t version = cells::snapshot(drawing.picture);
   if (!drawing.whole && version == drawing.version) return;
   const std::vector<changed_cells::Block> blocks = blocks_to_draw();
-  SDL_Surface* out = drawing.staging != nullptr ? drawing.staging : surface;
   if (drawing.whole) fill_borders(out);
-  const std::vector<SDL_Rect> drawn = draw_blocks(blocks, out);
+  std::vector<SDL_Rect> drawn = draw_blocks(blocks, out);
+  if (mark.shown && (!drawn.empty() || drawing.whole)) draw_mark(mark, out, drawn);
   if (!drawn.empty() || drawing.whole) send(surface, drawn);
   drawing.shown = drawing.picture;
   drawing.version = version;

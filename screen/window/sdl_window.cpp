@@ -7,6 +7,7 @@
 #include "screen/front_end.h"
 #include "screen/glyphs.h"
 #include "screen/picture.h"
+#include "screen/status_note.h"
 #include "screen/window/sdl_drawing_choice.h"
 #include "screen/window/sdl_layout.h"
 #include "screen/window/sdl_presenter.h"
@@ -35,12 +36,18 @@ void end_as_meant() {
 
 // A window's size in desktop coordinates: the largest whole multiple of
 // the picture that fits the desktop beside its panels. Full screen keeps it
-// for when it goes back to a window.
+// for when it goes back to a window. A witnessed game's window makes room
+// for its mark, a row of glyphs above and below the picture, where the
+// desktop has it.
 SDL_Point window_size() {
   SDL_Rect usable{0, 0, cells::width, cells::height};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   const int factor = sdl_layout::window_factor(usable.w, usable.h);
-  return SDL_Point{cells::width * factor, cells::height * factor};
+  const SDL_Point size{cells::width * factor, cells::height * factor};
+  const int room = 2 * cells::glyph_size * factor;
+  constexpr int title_bar = 64;
+  const bool witnessed = status_note::mark().state != status_note::Witness::none;
+  return witnessed && size.y + room + title_bar <= usable.h ? SDL_Point{size.x, size.y + room} : size;
 }
 
 // The window's icon is the hero's own glyph, light green on black, each

@@ -128,11 +128,7 @@ void set_lost(const std::string& why) {
   witness->lost = why;
 }
 
-void set_state(status_note::Witness state) {
-  status_note::Mark mark = status_note::mark();
-  mark.state = state;
-  status_note::set_mark(mark);
-}
+void set_state(status_note::Witness state) { status_note::set_witness(state); }
 
 void conclude(const std::string& words, const std::string& note, bool witnessed = false) {
   status_note::set(note);
@@ -311,9 +307,7 @@ awaitable<void> read_answers(std::shared_ptr<Socket> socket, std::shared_ptr<Tal
       const nlohmann::json message = nlohmann::json::parse(beast::buffers_to_string(buffer.data()), nullptr, false);
       if (!message.is_object()) continue;
       if (const auto watchers = message.find("watchers"); watchers != message.end() && watchers->is_number_integer()) {
-        status_note::Mark mark = status_note::mark();
-        mark.watchers = static_cast<int>(std::clamp<std::int64_t>(watchers->get<std::int64_t>(), 0, 999999));
-        status_note::set_mark(mark);
+        status_note::set_watchers(static_cast<int>(std::clamp<std::int64_t>(watchers->get<std::int64_t>(), 0, 999999)));
         continue;
       }
       if (message.contains("verdict") && message["verdict"].is_object()) {

@@ -46,10 +46,9 @@ std::string judge(const std::vector<std::pair<int, std::int64_t>>& clock, const 
     const std::int64_t lag = watched - played;
     const std::string where = " at line " + std::to_string(arrival->last_line);
     if (-lag > ahead_ms) return "the game's clock ran fast: " + seconds(-lag) + " ahead of the server's" + where;
-    if (lag > behind_ms && !arrival->catching_up) {
+    if (lag > behind_ms + arrival->away_ms) {
       return "the game's clock ran slow: " + seconds(lag) + " behind the server's" + where;
     }
-    if (lag > behind_ms + break_ms) return "the stream fell " + seconds(lag) + " behind the game" + where;
   }
   if (std::llabs(watched - played) > ahead_ms + static_cast<std::int64_t>(drift_share * watched)) {
     return "over the whole game the game's clock and the server's differ by " + seconds(std::llabs(watched - played));

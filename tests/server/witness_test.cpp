@@ -11,7 +11,7 @@
 #include "game/state.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
-#include "server/verifier/prover_pool.h"
+#include "server/provers/pool.h"
 #include "server/witness/pace.h"
 #include "tests/server/http_client.h"
 #include "tests/server/server_process.h"
@@ -35,11 +35,12 @@ TEST(Pace, JudgesTheRecordedClockBesideArrival) {
       {"a little late, as a network is", steady, {{5, 50}, {10, 1800}, {20, 2900}, {30, 10300}}, 0, ""},
       {"ahead of the server", steady, {{5, 50}, {10, 300}, {20, 2040}, {30, 10070}}, 0, "fast"},
       {"slow", steady, {{5, 50}, {10, 2100}, {20, 4100}, {30, 20100}}, 0, "slow"},
-      {"slow, but catching up after a reconnect",
+      {"slow, but catching up after 4 s away", steady, {{5, 50}, {10, 1060}, {20, 5000, 4000}, {30, 10070}}, 4000, ""},
+      {"catching up later than its time away",
        steady,
-       {{5, 50}, {10, 1060}, {20, 5000, true}, {30, 10070}},
-       4000,
-       ""},
+       {{5, 50}, {10, 1060}, {20, 5000, 1000}, {30, 10070}},
+       1000,
+       "slow"},
       {"a break past the limit", steady, {{5, 50}, {10, 1060}, {20, 2040}, {30, 10070}}, 12000, "broke"},
       {"no reading at all", {}, {{5, 50}}, 0, "no clock"},
   };
@@ -77,16 +78,17 @@ std::string short_game() {
 }
 
 struct Stream {
-  double pace = 1;     // wall seconds for each recorded second
-  double cut_at = -1;  // recorded seconds into the game: the connection goes
-  double cut_for = 0;  // wall seconds without it
+  double pace = 1;         // wall seconds for each recorded second
+  double cut_at = -1;      // recorded seconds into the game: the connection goes
+  double cut_for = 0;      // wall seconds without it
+  double again_every = 0;  // wall seconds: the game says hello again on a new socket, the old one still open
 };
 
 // Sends each line when the recorded clock reaches it, at most ten times a
 // second; the verdict at the end.
 nlohmann::json play_witnessed(unsigned short port, const std::string& token, const std::string& text,
                               const Stream& stream) {
-  const verdict::Verdict times = prover::run_prover(test_support::prover_program(), text, true, prover::Limits{});
+  const verdict::Verdict times = provers::run_prover(test_support::prover_program(), text, true, provers::Limits{});
   if (!times.proven || times.clock.empty()) {
     ADD_FAILURE() << "the game proves nothing: " << times.error;
     return {};
@@ -115,6 +117,7 @@ nlohmann::json play_witnessed(unsigned short port, const std::string& token, con
   const auto start = std::chrono::steady_clock::now();
   std::size_t sent = 0;
   bool cut = false;
+  double again_at = stream.again_every;
   while (sent < lines.size()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -126,6 +129,14 @@ nlohmann::json play_witnessed(unsigned short port, const std::string& token, con
       socket = std::make_unique<test_support::Witness>(port);
       socket->send({{"token", token}, {"game", game}});
       sent = socket->receive().value("have", 0);
+      continue;
+    }
+    if (stream.again_every > 0 && wall >= again_at) {
+      again_at += stream.again_every;
+      auto fresh = std::make_unique<test_support::Witness>(port);
+      fresh->send({{"token", token}, {"game", game}});
+      sent = fresh->receive().value("have", 0);
+      socket = std::move(fresh);
       continue;
     }
     std::string batch;
@@ -157,8 +168,12 @@ TEST_F(Witnessed, AGameAtItsPaceIsRankedWitnessed) {
   const nlohmann::json answer = play_witnessed(server_->port(), token_, short_game(), Stream{});
   ASSERT_TRUE(answer.contains("verdict")) << answer.dump();
   EXPECT_EQ(answer["verdict"]["board"], "witnessed") << answer.dump();
+  const std::string run = "/api/v1/runs/" + std::to_string(answer["verdict"]["id"].get<std::int64_t>());
+  EXPECT_EQ(test_support::request(server_->port(), "GET", run).json()["board"], "witnessed");
+  // It scored nothing: kept, but shown on no board.
+  ASSERT_EQ(answer["verdict"]["score"], 0);
   const nlohmann::json board = test_support::request(server_->port(), "GET", "/api/v1/scores?board=witnessed").json();
-  EXPECT_EQ(board["runs"].size(), 1u);
+  EXPECT_EQ(board["runs"].size(), 0u);
 }
 
 TEST_F(Witnessed, AGameAtHalfPaceGoesOnTheRecordedBoardSayingWhy) {
@@ -172,6 +187,33 @@ TEST_F(Witnessed, AConnectionCutFor3SecondsIsStillWitnessed) {
   const nlohmann::json answer = play_witnessed(server_->port(), token_, short_game(), Stream{1.0, 2.5, 3.0});
   ASSERT_TRUE(answer.contains("verdict")) << answer.dump();
   EXPECT_EQ(answer["verdict"]["board"], "witnessed") << answer.dump();
+}
+
+// Saying hello again while the first socket stays open is no break: what
+// comes after it is held to the pace as every line is.
+TEST_F(Witnessed, AHelloAgainWithoutABreakBuysNoSlack) {
+  const nlohmann::json answer = play_witnessed(server_->port(), token_, short_game(), Stream{1.6, -1, 0, 1.0});
+  ASSERT_TRUE(answer.contains("verdict")) << answer.dump();
+  EXPECT_EQ(answer["verdict"]["board"], "recorded") << answer.dump();
+  EXPECT_NE(answer["verdict"].value("reason", "").find("slow"), std::string::npos) << answer.dump();
+}
+
+TEST_F(Witnessed, EveryMessageCountsAgainstTheRate) {
+  test_support::Witness socket(server_->port());
+  socket.send({{"token", token_}});
+  ASSERT_TRUE(socket.receive().contains("game"));
+  socket.send({{"from", 1}, {"lines", "gulpquest recording 2\n"}});
+  // The same line again and again: held already, and still counted.
+  nlohmann::json answer;
+  for (int i = 0; i < 1000 && !answer.contains("error"); ++i) {
+    try {
+      socket.send({{"from", 1}, {"lines", "gulpquest recording 2\n"}});
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  answer = socket.receive();
+  EXPECT_NE(answer.value("error", "").find("faster"), std::string::npos) << answer.dump();
 }
 
 TEST_F(Witnessed, OneGameAtATimeAndTheOriginChecked) {

@@ -129,10 +129,13 @@ expect_on_black() {
     fail "cannot compose $1"
 }
 
-# The bottom row of cells (row 25, the message line) at a scale.
+# The bottom row of cells (row 25, the message line) at a scale, in a
+# picture whose cells start $picture_top rows down (a witnessed game's
+# window has room for its mark above and below them).
+picture_top=0
 crop_message_row() {
-  local scale=$2
-  convert "$work/$1.png" -crop "$((320 * scale))x$((8 * scale))+0+$((192 * scale))" +repage "$work/$1_row25.png"
+  local scale=$2 top=${3:-0}
+  convert "$work/$1.png" -crop "$((320 * scale))x$((8 * scale))+0+$((192 * scale + top))" +repage "$work/$1_row25.png"
 }
 
 window_shows() {
@@ -144,7 +147,7 @@ screen_shows() {
 }
 
 message_row_shows() {
-  capture_window shown && crop_message_row shown 3 &&
+  capture_window shown && crop_message_row shown 3 "$picture_top" &&
     (($(differing_pixels "$work/shown_row25.png" "$work/$1_row25.png") == 0))
 }
 

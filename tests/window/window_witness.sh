@@ -46,6 +46,7 @@ case_witness() {
   url=http://127.0.0.1:$server_port
   kill "$server_pid"
   wait "$server_pid" 2>/dev/null
+  picture_top=24 # the window's room for the mark above and below the picture
   XDG_CONFIG_HOME=$work/config start_game -W --witness "$url" --player pelto
   eventually 15 titled "Not witnessed: cannot reach $url" || fail "the title never said the server cannot be reached"
   quit_from_level
@@ -57,4 +58,100 @@ case_witness() {
   eventually 15 titled "Witnessed by $url as pelto" || fail "the title never said the game is witnessed"
   quit_from_level
   grep -qF "$url witnessed the game" "$work/game_err.txt" || fail "standard error gives no witnessed verdict"
+}
+
+# Whether the picture's rectangle W H X Y of a capture holds colour HEX.
+holds_colour() {
+  convert "$work/$1.png" -crop "$2x$3+$4+$5" +repage -format %c histogram:info:- 2>/dev/null | grep -qi "#$6"
+}
+
+# Full screen, the picture at 4 x between margins of 112 rows: the mark,
+# green, in the margin below it, and the picture the title as the game
+# drew it (the mark never touches the cells).
+mark_below_full_screen() {
+  capture_screen shown &&
+    holds_colour shown 1280 112 0 912 55FF55 &&
+    convert "$work/shown.png" -crop 1280x800+0+112 +repage "$work/shown_picture.png" &&
+    (($(differing_pixels "$work/shown_picture.png" "$work/title_4.png") == 0))
+}
+
+# The window's room: 24 rows above and below the picture at 3 x.
+mark_below_window() {
+  capture_window shown && holds_colour shown 960 24 0 624 55FF55 &&
+    convert "$work/shown.png" -crop 960x600+0+24 +repage "$work/shown_picture.png" &&
+    (($(differing_pixels "$work/shown_picture.png" "$work/title.png") == 0))
+}
+
+# A window of exactly the picture has no margin: the mark covers the right
+# of the last row only while the game waits for a key; the rest is the
+# title as the game drew it.
+mark_over_title() {
+  capture_window shown && holds_colour shown 480 24 480 576 55FF55 &&
+    convert "$work/shown.png" -crop 960x576+0+0 +repage "$work/shown_top.png" &&
+    convert "$work/title.png" -crop 960x576+0+0 +repage "$work/title_top.png" &&
+    (($(differing_pixels "$work/shown_top.png" "$work/title_top.png") == 0))
+}
+
+no_mark_in_play() { capture_window shown && ! holds_colour shown 480 24 480 576 55FF55; }
+
+# Full screen's message row: row 25 at 4 x, 112 rows down.
+question_full_screen() {
+  capture_screen shown &&
+    convert "$work/shown.png" -crop 1280x32+0+880 +repage "$work/shown_row25.png" &&
+    (($(differing_pixels "$work/shown_row25.png" "$work/question_4_row25.png") == 0))
+}
+
+# As ask_quit, full screen.
+ask_quit_full_screen() {
+  expect_shot question_4 4 "t=0.1:space +0.1:space +0.1:esc"
+  crop_message_row question_4 4
+  for _ in 1 2 3 4 5; do
+    press Escape
+    eventually 2 question_full_screen && return 0
+    press x
+    sleep 0.3
+  done
+  fail "Escape did not ask the quit question full screen"
+}
+
+verdict_shown() { titled "Witnessed: rank 1" && capture_screen shown && holds_colour shown 1280 800 0 112 55FFFF; }
+
+# The mark and the verdict: full screen, witnessed, the mark below the
+# picture; the verdict on the last screen (its address in cyan) until a
+# key; then in a window with no margin, the mark over the title's last row.
+case_witness_mark() {
+  local server=${6:-} url started
+  [[ -n $server ]] || fail "no gulpquest-server to play against"
+  start_desktop
+  expect_shot title 3
+  expect_shot title_4 4
+  start_scores_server "$server"
+  url=http://127.0.0.1:$server_port
+  XDG_CONFIG_HOME=$work/config start_game --witness "$url" --player pelto
+  eventually 15 titled "Witnessed by $url as pelto" || fail "the title never said the game is witnessed"
+  eventually 10 mark_below_full_screen || fail "no green mark below the picture, or the picture is not the title"
+  press space
+  sleep 0.3
+  press space
+  sleep 0.5
+  ask_quit_full_screen
+  press y
+  eventually 30 verdict_shown || fail "the last screen does not show the verdict with its address"
+  started=$SECONDS
+  press space
+  eventually 5 game_ended || fail "a key did not end the verdict's screen"
+  ((SECONDS - started < 5)) || fail "the verdict's screen outstayed its key"
+  wait "$game_pid"
+  game_pid=""
+  grep -qF "$url witnessed the game" "$work/game_err.txt" || fail "standard error gives no witnessed verdict"
+  grep -qF "$url/runs/" "$work/game_err.txt" || fail "standard error gives no address to see the run"
+  XDG_CONFIG_HOME=$work/config start_game -W --witness "$url" --player pelto
+  eventually 15 window_size_is 960 648 || fail "the witnessed game's window has no room for its mark"
+  eventually 10 mark_below_window || fail "no green mark below the picture in the window"
+  x xdotool windowsize "$(window_id)" 960 600
+  eventually 10 mark_over_title || fail "the window with no margin shows no mark over the title's last row"
+  press space
+  sleep 0.3
+  press space
+  eventually 5 no_mark_in_play || fail "the mark stayed over the picture once the game went on"
 }
