@@ -9,7 +9,7 @@
 #include "prover/sandbox.h"
 #include "prover/sanitized.h"
 #include "prover/verdict.h"
-#include "screen/recording/format.h"
+#include "recording/format.h"
 
 namespace one_proof {
 namespace {

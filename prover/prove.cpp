@@ -15,7 +15,7 @@
 #include "screen/daily.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
-#include "screen/recording/reader.h"
+#include "recording/reader.h"
 #include "screen/recording/session.h"
 #include "screen/version.h"
 
@@ -67,6 +67,12 @@ verdict::Verdict recording(const std::string& text, bool with_clock) {
   auto read = reader.header();
   if (const auto* error = std::get_if<recording::Error>(&read)) return verdict::refused(error->message, error->line);
   const recording::Header& header = std::get<recording::Header>(read);
+  // A recording without check lines is never ranked: say so before
+  // replaying it, which would cost its whole length for nothing.
+  if (reader.version() < recording::format_version) {
+    return verdict::refused("the recording was made by a Gulpquest that wrote no check lines; play it again to rank it",
+                            1);
+  }
   if (header.game_version != GULPQUEST_VERSION) {
     return verdict::refused("the recording was made by Gulpquest " + recording::escape_text(header.game_version) +
                                 "; this server proves games of Gulpquest " GULPQUEST_VERSION,

@@ -84,6 +84,8 @@ Verdict server_failed(std::string why) {
   return verdict;
 }
 
+std::string marks_text(const std::vector<Mark>& marks) { return marks_json(marks).dump(); }
+
 std::string to_json(const Verdict& verdict) {
   nlohmann::json out;
   out["outcome"] = outcome_name(verdict.outcome);

@@ -60,6 +60,9 @@ Verdict refused(std::string why, int line = 0);
 Verdict server_failed(std::string why);
 
 std::string to_json(const Verdict& verdict);
+// The marks as the store keeps them: [{"level", "start": [score, lives,
+// seconds], "end": [...], "ended"}, ...].
+std::string marks_text(const std::vector<Mark>& marks);
 // A line that is not a verdict gives a server failure that says so.
 Verdict from_json(const std::string& line);
 

@@ -27,8 +27,8 @@ store::NewRun new_run(const store::Player& player, const std::string& text, cons
                     verdict.ended,
                     verdict.daily,
                     "",
-                    "",
-                    ""};
+                    verdict.identity,
+                    verdict::marks_text(verdict.marks)};
   if (run.daily && !daily_of_today(*run.daily, now)) run.daily.reset();
   return run;
 }

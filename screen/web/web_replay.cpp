@@ -9,9 +9,9 @@
 #include <utility>
 #include <variant>
 
+#include "recording/format.h"
+#include "recording/reader.h"
 #include "screen/picture.h"
-#include "screen/recording/format.h"
-#include "screen/recording/reader.h"
 #include "screen/recording/session.h"
 #include "screen/web/web_page.h"
 

@@ -10,6 +10,7 @@
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
+#include "screen/daily.h"
 #include "server/app.h"
 #include "server/clock.h"
 #include "server/http/limits.h"
@@ -120,9 +121,13 @@ nlohmann::json verdict_message(const submission::Outcome& outcome) {
 
 // The board of a proven witnessed game: its pace, its seed and its day.
 submission::Judge judge_of(const Game& game) {
-  return [arrivals = game.arrivals, longest_break = game.longest_break_ms, daily = game.daily](
+  return [arrivals = game.arrivals, longest_break = game.longest_break_ms, daily = game.daily, seed = game.seed](
              const verdict::Verdict& verdict, store::NewRun& run) {
     std::string reason = pace::judge(verdict.clock, arrivals, longest_break);
+    // A game laid out from a seed the player chose could have been prepared.
+    if (reason.empty() && seed && daily::seed_in(verdict.command) != seed) {
+      reason = "the game did not start from the seed the server handed out";
+    }
     if (reason.empty() && daily && verdict.daily != daily) reason = "the game was not the daily game it said it was";
     if (reason.empty() && daily && !run.daily) reason = "a daily game counts only on its own day";
     run.board = reason.empty() ? store::Board::witnessed : store::Board::recorded;

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "screen/recording/format.h"
-#include "screen/recording/reader.h"
+#include "recording/format.h"
+#include "recording/reader.h"
 
 namespace recording {
 
@@ -71,7 +71,17 @@ class Replay {
   // recording is older than such notes.
   std::optional<Answer> cut_short();
 
-  int frame() const { return frames_; }  // key reads so far
+  // Foreseen answers the count stood on has still to give, 0 where none.
+  std::int64_t foreseen_left() const { return left_in_run_; }
+  const Forecast& forecast() const { return forecast_; }
+  // Milliseconds the clock may still go forward (max_play_milliseconds).
+  std::int64_t clock_left() const { return max_play_milliseconds - played_; }
+  // Frames passed over at once (idle_frames.h): `answers` of the count's
+  // foreseen answers, fewer than it has left, of which `frames` key reads;
+  // the last reading `milliseconds`.
+  void pass(std::int64_t answers, std::int64_t frames, std::int64_t milliseconds);
+
+  std::int64_t frame() const { return frames_; }  // key reads so far
   int line() const { return step_.line; }
   int last_line() const { return reader_.lines(); }  // the last whole line read
 
@@ -92,7 +102,9 @@ class Replay {
   Forecast forecast_;
   Step step_;
   std::int64_t left_in_run_ = 0;
-  int frames_ = 0;
+  std::int64_t frames_ = 0;
+  bool read_once_ = false;
+  std::int64_t played_ = 0;  // how far the clock has gone forward since its first reading
   bool waited_ = false;
   // The first step past the one stood on that gives a reading or ends the
   // game, once looked for: kept until the replay gets there, so that the

@@ -28,6 +28,10 @@ constexpr std::size_t max_line_bytes = 4096;
 // Clock readings stay whole milliseconds that a double holds exactly.
 constexpr std::int64_t max_milliseconds = std::int64_t{1} << 52;
 constexpr std::int64_t max_run = 1'000'000'000;
+// The most a replay's clock may go forward from its first reading: far
+// past any game played, and short enough that a replay played frame by
+// frame (monsters that never catch the hero) stays cheap.
+constexpr std::int64_t max_play_milliseconds = std::int64_t{100} * 3'600'000;
 
 struct Header {
   std::string game_version;

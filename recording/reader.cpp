@@ -1,12 +1,10 @@
-#include "screen/recording/reader.h"
+#include "recording/reader.h"
 
 #include <charconv>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
-
-#include "screen/version.h"
 
 namespace recording {
 namespace {

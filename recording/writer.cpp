@@ -1,4 +1,4 @@
-#include "screen/recording/writer.h"
+#include "recording/writer.h"
 
 #include <string>
 #include <utility>

@@ -1,23 +1,23 @@
-#include "screen/recording/format.h"
+#include "recording/format.h"
 
 #include <cmath>
 #include <string>
 #include <string_view>
 
-#include "screen/keys.h"
+#include "recording/named_keys.h"
 
 namespace recording {
 namespace {
 
-constexpr char named = keys::named::code;
-constexpr std::string_view named_letters = keys::named::letters;
+constexpr char named = named_keys::code;
+constexpr std::string_view named_letters = named_keys::letters;
 
 struct Arrow {
   char token;
   char code;
 };
 constexpr Arrow arrows[] = {
-    {'U', keys::named::up}, {'D', keys::named::down}, {'L', keys::named::left}, {'R', keys::named::right}};
+    {'U', named_keys::up}, {'D', named_keys::down}, {'L', named_keys::left}, {'R', named_keys::right}};
 
 bool printable(char c) { return c > ' ' && c < '\x7F'; }
 

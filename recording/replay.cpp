@@ -1,10 +1,8 @@
-#include "screen/recording/replay.h"
+#include "recording/replay.h"
 
 #include <string>
 #include <utility>
 #include <variant>
-
-#include "screen/version.h"
 
 namespace recording {
 namespace {
@@ -103,6 +101,14 @@ Replay::Answer Replay::clock() {
     }
   } else {
     return parted("reads the clock");
+  }
+  if (read_once_ && reading > forecast_.last()) played_ += reading - forecast_.last();
+  read_once_ = true;
+  if (played_ > max_play_milliseconds) {
+    answer.outcome = Outcome::diverged;
+    answer.why = "line " + std::to_string(step_.line) + ": the clock goes on for more than " +
+                 std::to_string(max_play_milliseconds / 3'600'000) + " hours of play, more than a recording holds";
+    return answer;
   }
   forecast_.read(reading);
   answer.seconds = to_seconds(reading);
@@ -217,6 +223,13 @@ std::optional<double> Replay::next_reading() {
   if (!step || step->kind == StepKind::end) return std::nullopt;
   if (step->kind == StepKind::run) return to_seconds(forecast_.expected());
   return to_seconds(forecast_.last() + step->number);
+}
+
+void Replay::pass(std::int64_t answers, std::int64_t frames, std::int64_t milliseconds) {
+  left_in_run_ -= answers;
+  frames_ += frames;
+  played_ += milliseconds - forecast_.last();
+  forecast_.read(milliseconds);
 }
 
 std::optional<Replay::Answer> Replay::cut_short() {

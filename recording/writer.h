@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/recording/format.h"
+#include "recording/format.h"
 
 namespace recording {
 

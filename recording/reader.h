@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "screen/recording/format.h"
+#include "recording/format.h"
 
 namespace recording {
 
