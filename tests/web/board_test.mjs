@@ -118,7 +118,7 @@ async function waitForReplayLine(page, pattern, timeout = 15000) {
 
 const endedShown = page => page.$eval('#ended', ended => !ended.hidden);
 
-// Plays from the title for about `seconds`, stepping round, then ends the
+// Plays from the title for about `seconds`, toward the food, then ends the
 // game: Escape and Y, or N where a catch asks to go back for more. `during`
 // runs once, half way.
 async function playAndEnd(page, seconds, during = null) {
@@ -129,10 +129,44 @@ async function playAndEnd(page, seconds, during = null) {
   await playAndEndFromPlay(page, seconds, during);
 }
 
+// The arrow that takes Pelto (code 1) toward the nearest food (code 236)
+// on the screen; round in a square where none shows. The board lists only
+// games that scored.
+function towardFood(page, step) {
+  return page.evaluate(step => {
+    let pelto = null;
+    const food = [];
+    for (let row = 2; row <= 21; ++row) {
+      const text = Module.page.rowText(row);
+      for (let column = 0; column < text.length; ++column) {
+        const code = text.charCodeAt(column);
+        if (code === 1) pelto = {row, column};
+        if (code === 236) food.push({row, column});
+      }
+    }
+    const round = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'][step % 4];
+    if (!pelto || food.length === 0) return round;
+    const far = item => Math.abs(item.row - pelto.row) + Math.abs(item.column - pelto.column);
+    const near = food.reduce((best, item) => (far(item) < far(best) ? item : best));
+    const across = near.column - pelto.column;
+    const down = near.row - pelto.row;
+    if (Math.abs(across) >= Math.abs(down)) return across < 0 ? 'ArrowLeft' : 'ArrowRight';
+    return down < 0 ? 'ArrowUp' : 'ArrowDown';
+  }, step);
+}
+
+// Whether the status row shows a score above 0.
+const scored = page => page.evaluate(() => {
+  for (let row = 22; row <= 25; ++row) {
+    const shown = /Score:\s*(\d+)/.exec(Module.page.rowText(row));
+    if (shown) return Number(shown[1]) > 0;
+  }
+  return false;
+});
+
 async function playAndEndFromPlay(page, seconds, during = null) {
-  const moves = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
   const steps = Math.round(seconds * 4);
-  for (let step = 0; step < steps + 60; ++step) {
+  for (let step = 0; step < steps + 160; ++step) {
     if (await endedShown(page)) return;
     if (step === Math.round(steps / 2) && during) await during();
     if ((await rowText(page, 8)).includes('Go back for more? (Y/N)')) {
@@ -142,7 +176,9 @@ async function playAndEndFromPlay(page, seconds, during = null) {
     } else if ((await rowText(page, 25)).includes('Press any key')) {
       await page.keyboard.press('Enter');
     } else {
-      await page.keyboard.press(step < steps ? moves[step % 4] : 'Escape');
+      // On past the time until the game has scored: the board lists no game of 0 points.
+      const walking = step < steps || (step < steps + 100 && !(await scored(page)));
+      await page.keyboard.press(walking ? await towardFood(page, step) : 'Escape');
     }
     await sleep(250);
   }
