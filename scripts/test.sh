@@ -19,12 +19,12 @@ for preset in ci asan; do
 done
 
 echo "== tsan"
-# The server, its provers and their tests only: the rest of the program
-# runs on one thread. A race ends the server (halt_on_error), failing its test.
+# The server, its provers and their tests only (those of tests/server, the
+# label "server"): the rest of the program runs on one thread. A race ends
+# the server (halt_on_error), failing its test.
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
-ctest --preset tsan -j "$jobs" \
-  -R '^(PostgresqlStoreTest|StoreOpen|Engines/StoreTest|Engines/Api|Engines/ManyServers|Pace|Witnessed|Prover|Sandbox|AbruptClients|Target|WitnessMessages|ApiBodies)\.'
+ctest --preset tsan -j "$jobs" -L server
 
 echo "== fuzz"
 cmake --preset fuzz >/dev/null

@@ -224,9 +224,10 @@ Response answer(const players::Outcome& outcome, unsigned version) {
 
 void add_routes(http_server::Router& router) {
   using http_server::Form;
-  router.add(http::verb::post, "/api/v1/players", Form::api, add_player);
+  auto allowance = [](const Call& call) { return submission::wait_to_submit(call.app, call.client); };
+  router.add(http::verb::post, "/api/v1/players", Form::api, add_player, allowance);
   router.add(http::verb::get, "/api/v1/me", Form::api, whose_key);
-  router.add(http::verb::post, "/api/v1/runs", Form::api, add_run);
+  router.add(http::verb::post, "/api/v1/runs", Form::api, add_run, allowance);
   router.add(http::verb::get, "/api/v1/runs/*", Form::api, show_run);
   router.add(http::verb::get, "/api/v1/runs/*/recording", Form::api, show_recording);
   router.add(http::verb::get, "/api/v1/scores", Form::api, scores);

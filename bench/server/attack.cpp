@@ -10,6 +10,8 @@
 // the honest clients' submit and name p50 and p99 and their errors, what
 // the attacker got, and the server's CPU (its own threads, not its
 // provers) and its peak resident memory.
+#include <sys/resource.h>
+
 #include <array>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -53,6 +55,7 @@ constexpr double ramp = 2;
 address honest(int n) { return asio::ip::make_address_v4(0x7F000003u + static_cast<unsigned>(n % honest_addresses)); }
 
 struct Honest {
+  int started = 0;              // submits and names begun
   std::vector<double> submits;  // seconds, of 201s
   std::vector<double> names;
   std::map<std::string, int> errors;
@@ -85,6 +88,7 @@ asio::awaitable<void> pause(double seconds) {
 // open loop, spread over the honest addresses.
 asio::awaitable<void> honest_submit(load_client::Endpoint server, int n, std::string token, std::string text,
                                     Honest& tally) {
+  ++tally.started;
   const auto begin = Clock::now();
   const load_client::Reply reply =
       co_await load_client::request(server, "POST", "/api/v1/runs", text, token, honest(n));
@@ -97,6 +101,7 @@ asio::awaitable<void> honest_submit(load_client::Endpoint server, int n, std::st
 }
 
 asio::awaitable<void> honest_name(load_client::Endpoint server, int n, std::string name, Honest& tally) {
+  ++tally.started;
   const auto begin = Clock::now();
   const nlohmann::json body{{"name", name}};
   const load_client::Reply reply =
@@ -303,10 +308,23 @@ void print_counts(const std::map<std::string, int>& counts) {
   for (const auto& [what, count] : counts) std::printf(" [%s: %d]", what.c_str(), count);
 }
 
+// The server, with its ordinary limits, and the open-file limit the tool
+// holds or `files`, set on the running server (as prlimit does) once it
+// has raised its own soft limit to its hard one.
+std::unique_ptr<test_support::ServerProcess> start(const Settings& settings, int round, long files) {
+  auto server = std::make_unique<test_support::ServerProcess>(
+      another_db(settings.db, round), std::vector<std::string>{"--workers", std::to_string(settings.concurrency)});
+  const rlimit limit{static_cast<rlim_t>(files), static_cast<rlim_t>(files)};
+  if (files > 0 && prlimit(server->pid(), RLIMIT_NOFILE, &limit, nullptr) != 0) {
+    throw std::runtime_error("could not set the server's open-file limit");
+  }
+  return server;
+}
+
 int one_round(const Settings& settings, const std::string& attack, int round, const std::string& longest,
               const std::vector<recordings::Recording>& games) {
-  test_support::ServerProcess server(another_db(settings.db, round),
-                                     {"--workers", std::to_string(settings.concurrency)});
+  const auto started = start(settings, round, settings.server_files);
+  test_support::ServerProcess& server = *started;
   const unsigned short port = server.port();
   const load_client::Endpoint endpoint = load_client::loopback(port);
   const std::vector<std::string> tokens =
@@ -344,8 +362,10 @@ int one_round(const Settings& settings, const std::string& attack, int round, co
   const long peak = server_watch::peak_rss_kib(pid);
   const int status = server.stop();
 
-  std::printf("attack %s, %.0f s (127.0.0.2 attacks; honest clients on 127.0.0.3-%d)\n", attack.c_str(),
-              settings.seconds, 2 + honest_addresses);
+  std::printf("attack %s, %.0f s (127.0.0.2 attacks; honest clients on 127.0.0.3-%d)", attack.c_str(), settings.seconds,
+              2 + honest_addresses);
+  if (settings.server_files > 0) std::printf(", the server's open-file limit %ld", settings.server_files);
+  std::printf("\n");
   if (attack != "none") {
     std::printf("  attacker: %ld sent", attacked.sent);
     if (attacked.most_open > 0) std::printf(", at most %d connections open at once", attacked.most_open);
@@ -355,6 +375,11 @@ int one_round(const Settings& settings, const std::string& attack, int round, co
   }
   int errors = 0;
   for (const auto& [what, count] : honest_tally.errors) errors += count;
+  if (const int unanswered =
+          honest_tally.started - errors - static_cast<int>(honest_tally.submits.size() + honest_tally.names.size())) {
+    honest_tally.errors["unanswered 30 s after the end"] = unanswered;
+    errors += unanswered;
+  }
   std::printf("  honest submits: %zu, p50 %.0f ms, p99 %.0f ms; names: %zu, p50 %.0f ms, p99 %.0f ms; errors: %d",
               honest_tally.submits.size(), 1000 * percentile(honest_tally.submits, 0.5),
               1000 * percentile(honest_tally.submits, 0.99), honest_tally.names.size(),

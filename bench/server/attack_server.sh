@@ -33,5 +33,8 @@ wait
 # The tool raises its own open-file limit (and so the server's, which it
 # starts) to hold the idle sockets: past the hard limit when run as root.
 "$build/bench/gulpquest-server-load" attack --db "sqlite:$work/attack.sqlite" --recordings "$work/games" \
-  --costly "$work/long" --seconds "$seconds" --rate "$rate" ${1:+--attack "$1"}
+  --costly "$work/long" --seconds "$seconds" --rate "$rate" ${1:+--attack "$1"} || true
+# The idle sockets again, the server holding at most 4,096 files.
+[[ -n ${1:-} ]] || "$build/bench/gulpquest-server-load" attack --db "sqlite:$work/files.sqlite" \
+  --recordings "$work/games" --seconds "$seconds" --rate "$rate" --attack idle --server-files 4096 || true
 echo "measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"

@@ -1,5 +1,7 @@
 #include "bench/server/load_client.h"
 
+#include <netinet/in.h>
+
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -24,6 +26,10 @@ Endpoint loopback(unsigned short port) { return {asio::ip::make_address("127.0.0
 void bind_to(asio::ip::tcp::socket& socket, const asio::ip::address& from) {
   if (from.is_unspecified()) return;
   socket.open(from.is_v4() ? asio::ip::tcp::v4() : asio::ip::tcp::v6());
+  // The port is chosen at connect, for that server: bound at once, the
+  // address's ports run out while earlier connections wait out TIME_WAIT.
+  const int late = 1;
+  setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &late, sizeof late);
   socket.bind({from, 0});
 }
 

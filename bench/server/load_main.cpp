@@ -29,7 +29,8 @@ const char* const usage =
     "  attack          127.0.0.2 attacks (costly recordings again and again, 10,000 idle witness sockets,\n"
     "                  message floods, slow headers; --attack NAME for one) for --seconds S each while honest\n"
     "                  clients submit --rate R a second and take names: their p50 and p99 and errors, the\n"
-    "                  server's CPU beside its provers and its peak memory (--costly DIR: long games to send)\n"
+    "                  server's CPU beside its provers and its peak memory (--costly DIR: long games to send;\n"
+    "                  --server-files N: the server's open-file limit, the tool's own by default)\n"
     "DB is a new sqlite:PATH or PostgreSQL URL for each run; C is the cores by default.\n";
 
 bool number(const char* text, double& out) {
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
       settings.seconds = value;
     } else if (numeric && word == "--games") {
       settings.games = static_cast<int>(value);
+    } else if (numeric && word == "--server-files") {
+      settings.server_files = static_cast<long>(value);
     } else if (numeric && word == "--ramp") {
       settings.ramp = value;
     } else {

@@ -21,6 +21,7 @@ struct Settings {
   double ramp = 30;        // seconds over which the witnessed games start
   std::string attack;      // the one attack to run ("": each in turn)
   std::string costly;      // a folder of long games for the costly attack ("": the longest of `recordings`)
+  long server_files = 0;   // the server's open-file limit in an attack (0: the tool's)
 };
 
 int proving_cost(const Settings& settings);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/provers/pool.h"
+#include "tests/server/recording_maker.h"
 
 namespace recordings {
 namespace {
@@ -45,6 +46,16 @@ bool time_one(Recording& recording, const std::string& prover) {
 }
 
 }  // namespace
+
+Recording seeded(std::int64_t seed, double seconds, const std::string& prover) {
+  Recording recording;
+  recording.path = "the game of seed " + std::to_string(seed);
+  for (std::uint32_t player = 1; recording.text.empty() && player < 50; ++player) {
+    recording.text = recording_maker::play(player, seconds, "--seed=" + std::to_string(seed));
+  }
+  if (recording.text.empty() || !time_one(recording, prover)) throw std::runtime_error("no game of " + recording.path);
+  return recording;
+}
 
 std::vector<Recording> load(const std::string& folder, std::size_t count) {
   std::vector<std::string> paths;

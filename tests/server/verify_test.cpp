@@ -175,10 +175,10 @@ TEST(Prover, IdentityIsTheGameNotTheBytes) {
       {"blank lines", replaced(replaced(original, "\ncheck ", "\n\n\ncheck "), "\nU\n", "\n\nU\n\n"), true},
       {"a count split in two", replaced(original, "\n2\n", "\n1\n1\n"), true},
       {"another front", replaced(original, "front headless", "front web"), true},
-      {"the ending's reading edited", with_ending_reading(original, "+4000000000"), true},
+      {"the ending's reading edited", with_ending_reading(original, "+300000000"), true},
       {"the ending's reading edited back", with_ending_reading(original, "-9938000"), true},
       {"another key read alike", with_last_answer_in_other_case(original), false},
-      {"another command", replaced(original, "command \n", "command --seed=4294967296\n"), false},
+      {"another command", replaced(original, "command \n", "command -W\n"), false},
   };
   for (const auto& variant : variants) {
     const verdict::Verdict verdict = prove(variant.text);
@@ -190,9 +190,9 @@ TEST(Prover, IdentityIsTheGameNotTheBytes) {
 }
 
 TEST(Prover, TellsTheCommandAsRecorded) {
-  const std::string original = recording_maker::play(4, 30);
+  const std::string original = recording_maker::play(4, 30, "--seed=4294967296");
   ASSERT_FALSE(original.empty());
-  const verdict::Verdict verdict = prove(replaced(original, "command \n", "command --seed=4294967296\n"));
+  const verdict::Verdict verdict = prove(original);
   ASSERT_EQ(verdict.outcome, Outcome::proven) << verdict.error;
   EXPECT_EQ(verdict.command, "--seed=4294967296");
   EXPECT_FALSE(verdict.daily.has_value());

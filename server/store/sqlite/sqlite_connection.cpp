@@ -102,7 +102,8 @@ Connection::Connection(const std::string& path) : path_(path) {
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     // SQLite's own words do not say why the system refused the file.
-    if (const int system = db_ ? sqlite3_system_errno(db_) : 0) message += " (" + std::string(std::strerror(system)) + ")";
+    if (const int system = db_ ? sqlite3_system_errno(db_) : 0)
+      message += " (" + std::string(std::strerror(system)) + ")";
     sqlite3_close(db_);
     throw std::runtime_error("sqlite store: cannot open " + path + ": " + message);
   }
