@@ -172,7 +172,9 @@ nlohmann::json run_json(const store::Run& run, std::int64_t rank) {
                      {"ended", run.ended},
                      {"board", store::to_text(run.board)},
                      {"submitted", submission::iso_time(run.submitted)}};
-  out["rank"] = run.ranked ? nlohmann::json(rank) : nlohmann::json(nullptr);
+  // A game that scored nothing is kept, but stands on no board.
+  const bool shown = run.ranked && run.score >= store::Query{}.min_score;
+  out["rank"] = shown ? nlohmann::json(rank) : nlohmann::json(nullptr);
   if (run.daily) out["daily"] = *run.daily;
   return out;
 }
@@ -184,6 +186,8 @@ Response answer(const submission::Outcome& outcome, unsigned version) {
               body.erase("name");
               body.erase("submitted");
               if (!ranked.run.note.empty()) body["reason"] = ranked.run.note;
+              if (ranked.run.score < store::Query{}.min_score)
+                body["reason"] = "a game that scored nothing is kept but shown on no board";
               return json(201, body, version);
             },
             [&](const submission::Refused& refused) {
