@@ -64,18 +64,7 @@ void note(Connection& connection, const std::string& id, std::int64_t longest_br
 }
 
 std::optional<LiveGame> game(Connection& connection, const std::string& id) {
-  // One read transaction: the game and its chunks as of one moment.
-  connection.exec("BEGIN");
-  struct End {
-    Connection& connection;
-    ~End() {
-      try {
-        connection.exec("COMMIT");
-      } catch (const std::runtime_error&) {
-        // A read has nothing to keep; the connection is dropped if left in a transaction.
-      }
-    }
-  } end{connection};
+  Snapshot snapshot(connection);  // the game and its chunks as of one moment
   std::optional<LiveGame> found;
   {
     auto row = connection.query(GAME_COLUMNS "WHERE id = ?");
