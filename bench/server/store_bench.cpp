@@ -181,15 +181,21 @@ void BM_place_of(benchmark::State& state) {
 }
 BENCHMARK(BM_place_of)->ArgsProduct({{0, 1, 2, 3}, {1, 0}})->Unit(benchmark::kMillisecond);
 
-// The player's page: found by name, their bests, a page of their runs, their daily results.
+// The player's page: found by name (the bulk fill keys no name, so by its exact name), their bests, a page of
+// their runs, their daily results.
 void BM_player_page(benchmark::State& state) {
   auto& scores = filled_store();
   for (auto _ : state) {
-    auto player = scores.player_by_name("Player12345");
+    auto player = scores.player_by_name("player12345");
     benchmark::DoNotOptimize(scores.bests_of(player->id));
     benchmark::DoNotOptimize(scores.runs_of(player->id, 0, store::page_size));
     benchmark::DoNotOptimize(scores.dailies_of(player->id, store::Board::witnessed, 0, store::page_size));
   }
+  auto player = scores.player_by_name("player12345");
+  state.SetLabel(player->name + ": " + std::to_string(scores.runs_of(player->id, 0, store::max_limit).size()) +
+                 " runs, " +
+                 std::to_string(scores.dailies_of(player->id, store::Board::witnessed, 0, store::max_limit).size()) +
+                 " daily results");
 }
 BENCHMARK(BM_player_page)->Unit(benchmark::kMillisecond);
 

@@ -374,9 +374,12 @@ std::vector<Run> runs_of(Reader& reader, std::int64_t player_id, std::int64_t of
 std::vector<DailyResult> dailies_of(Reader& reader, std::int64_t player_id, Board board, std::int64_t offset,
                                     int limit) {
   Statement statement;
+  // Two counts, each one range of bests_in_board_order: the day's players
+  // above, and those at the same score before.
   statement.sql("SELECT " RUN_COLUMNS ", b.bucket, 1 + (SELECT count(*) FROM bests o WHERE o.board = b.board");
-  statement.sql(" AND o.span = 3 AND o.bucket = b.bucket AND (o.score > b.score OR (o.score = b.score");
-  statement.sql(" AND (o.submitted, o.run_id) < (b.submitted, b.run_id)))) FROM (SELECT * FROM bests");
+  statement.sql(" AND o.span = 3 AND o.bucket = b.bucket AND o.score > b.score) + (SELECT count(*) FROM bests o");
+  statement.sql(" WHERE o.board = b.board AND o.span = 3 AND o.bucket = b.bucket AND o.score = b.score");
+  statement.sql(" AND (o.submitted, o.run_id) < (b.submitted, b.run_id)) FROM (SELECT * FROM bests");
   statement.sql(" WHERE player_id = ").value(player_id).sql(" AND board = ").value(std::string(to_text(board)));
   statement.sql(" AND span = 3 AND score >= ").value(std::int64_t{shown_from});
   statement.sql(" ORDER BY bucket DESC LIMIT ").value(clamped(limit));
