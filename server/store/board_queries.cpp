@@ -44,8 +44,8 @@ std::optional<Bucket> bucket_of(Reader& reader, const Query& query) {
   return Bucket{day_span, day, "day"};
 }
 
-void where_bucket(Statement& statement, const Query& query, const Bucket& bucket, const char* table_board = "board") {
-  statement.sql(table_board).sql(" = ").value(std::string(to_text(query.board)));
+void where_bucket(Statement& statement, const Query& query, const Bucket& bucket) {
+  statement.sql("board = ").value(std::string(to_text(query.board)));
   statement.sql(" AND span = ").value(std::int64_t{bucket.span}).sql(" AND bucket = ").value(bucket.key);
 }
 

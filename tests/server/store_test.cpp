@@ -989,6 +989,10 @@ TEST_F(PostgresqlStoreTest, AReadOnlyDatabaseServesTheBoardAndRefusesWrites) {
   auto board = replica->board({.board = Board::recorded});
   ASSERT_EQ(ids(board), std::vector{id});
   EXPECT_EQ(replica->rank(board[0]), 1);
+  EXPECT_EQ(replica->count({.board = Board::recorded}), 1);
+  EXPECT_EQ(replica->place_of({.board = Board::recorded}, player), 0);
+  EXPECT_EQ(replica->bests_of(player).recorded->id, id);
+  EXPECT_FALSE(replica->live("no such game"));
   EXPECT_EQ(*replica->recording(id), "recording of seen");
   EXPECT_EQ(replica->player_by_token("t")->id, player);
   EXPECT_THROW(replica->add_run(a_run(player, "refused", 1), 11), std::runtime_error);
