@@ -961,7 +961,13 @@ TEST_P(StoreTest, AbandonedLiveGamesAreForgotten) {
     if (game.last_line) scores->add_live_lines({{game.id, {1, "line\n", *game.last_line, false}}});
     if (game.dropped_at >= 0) scores->note_live(game.id, 0, game.dropped_at);
   }
+  // A line written for a game another server ended meanwhile.
+  database_->exec(
+      "INSERT INTO live_lines (game_id, from_line, lines, arrived, catching_up)"
+      " VALUES ('ended-meanwhile', 1, '', 1900, false)");
   EXPECT_EQ(scores->forget_lives_before(1000), 3);
+  EXPECT_EQ(database_->column("SELECT count(*) FROM live_lines WHERE game_id = 'ended-meanwhile'"),
+            std::vector<std::string>{"0"});
   for (const auto& game : games) EXPECT_EQ(scores->live(game.id).has_value(), !game.forgotten) << game.id;
   EXPECT_EQ(scores->forget_lives_before(1000), 0);
 }

@@ -34,7 +34,8 @@ const Statement forget{
     "live_forget",
     "WITH gone AS (SELECT id FROM live_games WHERE (dropped_at >= 0 AND dropped_at < $1) OR (dropped_at < 0 AND"
     " coalesce((SELECT max(arrived) FROM live_lines WHERE game_id = live_games.id), began) < $1)),"
-    " lines AS (DELETE FROM live_lines WHERE game_id IN (SELECT id FROM gone))"
+    " lines AS (DELETE FROM live_lines WHERE game_id IN (SELECT id FROM gone)"
+    " OR NOT EXISTS (SELECT 1 FROM live_games g WHERE g.id = live_lines.game_id))"
     " DELETE FROM live_games WHERE id IN (SELECT id FROM gone) RETURNING id"};
 
 LiveGame read_game(const Result& rows, int row) {

@@ -105,7 +105,8 @@ void end(Connection& connection, const std::string& id) {
 
 int forget_before(Connection& connection, std::int64_t before_ms) {
   Transaction transaction(connection);
-  // The games, then their lines and them.
+  // The games, then their lines (and any line left of a game ended while its
+  // batch was written) and them.
   connection.exec("CREATE TEMP TABLE IF NOT EXISTS forgotten (id TEXT PRIMARY KEY)");
   connection.exec("DELETE FROM forgotten");
   connection
@@ -115,7 +116,9 @@ int forget_before(Connection& connection, std::int64_t before_ms) {
           " began) < ?1)")
       .bind(before_ms)
       .run();
-  connection.exec("DELETE FROM live_lines WHERE game_id IN (SELECT id FROM forgotten)");
+  connection.exec(
+      "DELETE FROM live_lines WHERE game_id IN (SELECT id FROM forgotten)"
+      " OR NOT EXISTS (SELECT 1 FROM live_games g WHERE g.id = live_lines.game_id)");
   int forgotten = 0;
   {
     auto gone = connection.query("DELETE FROM live_games WHERE id IN (SELECT id FROM forgotten) RETURNING id");
