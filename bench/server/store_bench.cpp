@@ -250,4 +250,13 @@ void BM_live_lines(benchmark::State& state) {
 }
 BENCHMARK(BM_live_lines)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// One of those games read back whole, as a server taking it up again does.
+void BM_live_game(benchmark::State& state) {
+  auto& scores = filled_store();
+  std::size_t chunks = 0;
+  for (auto _ : state) chunks = scores.live("live5")->chunks.size();
+  state.SetLabel(std::to_string(chunks) + " chunks");
+}
+BENCHMARK(BM_live_game)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -937,6 +937,8 @@ TEST_P(StoreTest, LiveGamesComeBackWholeAfterAReopen) {
   EXPECT_EQ(scores->live_of_player(pelto), "g-pelto");
   scores->add_live_lines({{"g-pelto-2", {1, "too late\n", 7000, false}}});
   EXPECT_FALSE(scores->live("g-pelto-2"));
+  scores->end_live("g-pelto");  // its lines go with it
+  EXPECT_EQ(database_->column("SELECT DISTINCT game_id FROM live_lines"), std::vector<std::string>{"g-ada"});
 }
 
 TEST_P(StoreTest, AbandonedLiveGamesAreForgotten) {
@@ -961,15 +963,11 @@ TEST_P(StoreTest, AbandonedLiveGamesAreForgotten) {
     if (game.last_line) scores->add_live_lines({{game.id, {1, "line\n", *game.last_line, false}}});
     if (game.dropped_at >= 0) scores->note_live(game.id, 0, game.dropped_at);
   }
-  // A line written for a game another server ended meanwhile.
-  database_->exec(
-      "INSERT INTO live_lines (game_id, from_line, lines, arrived, catching_up)"
-      " VALUES ('ended-meanwhile', 1, '', 1900, false)");
   EXPECT_EQ(scores->forget_lives_before(1000), 3);
-  EXPECT_EQ(database_->column("SELECT count(*) FROM live_lines WHERE game_id = 'ended-meanwhile'"),
-            std::vector<std::string>{"0"});
   for (const auto& game : games) EXPECT_EQ(scores->live(game.id).has_value(), !game.forgotten) << game.id;
   EXPECT_EQ(scores->forget_lives_before(1000), 0);
+  // Their lines went with them; those of the games kept stayed.
+  EXPECT_EQ(database_->column("SELECT count(*) FROM live_lines"), std::vector<std::string>{"2"});
 }
 
 class PostgresqlStoreTest : public testing::Test {
