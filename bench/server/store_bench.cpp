@@ -222,7 +222,7 @@ void BM_add_run(benchmark::State& state) {
 }
 BENCHMARK(BM_add_run)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// One second of the server's live batches: 10,000 witnessed games sending
+// The server's live batches, a second apart: 10,000 witnessed games sending
 // a line each (about 60 bytes), all in one commit. Real time is what the
 // store spends; CPU time the server's own part of it.
 void BM_live_lines(benchmark::State& state) {
@@ -240,9 +240,9 @@ void BM_live_lines(benchmark::State& state) {
   for (auto _ : state) {
     ++line;
     for (int g = 0; g < games; ++g) {
-      batch[g] = {
-          "live" + std::to_string(g),
-          {line, "f 1234 5678 l r u d b, m 12 3 4 5 6 7 8 9, s 120 " + std::to_string(line) + "\n", line, false}};
+      batch[g] = {"live" + std::to_string(g),
+                  {line, "f 1234 5678 l r u d b, m 12 3 4 5 6 7 8 9, s 120 " + std::to_string(line) + "\n", line * 1000,
+                   false}};
     }
     scores.add_live_lines(batch);
   }

@@ -944,6 +944,7 @@ TEST_P(StoreTest, LiveGamesComeBackWholeAfterAReopen) {
 TEST_P(StoreTest, AbandonedLiveGamesAreForgotten) {
   auto scores = open();
   auto pelto = *scores->add_player("Pelto", "t1");
+  constexpr std::int64_t s = 1000;  // times in seconds
   struct Game {
     std::string id;
     std::int64_t began, dropped_at;
@@ -951,23 +952,24 @@ TEST_P(StoreTest, AbandonedLiveGamesAreForgotten) {
     bool forgotten;
   };
   const std::vector<Game> games = {
-      {"dropped-long-ago", 100, 500, 400, true},
-      {"dropped-lately", 100, 1500, 1400, false},
-      {"silent-long-ago", 100, -1, 900, true},  // its server stopped without a word
-      {"playing", 100, -1, 1900, false},
-      {"new-without-lines", 1500, -1, std::nullopt, false},
-      {"old-without-lines", 200, -1, std::nullopt, true},
+      {"dropped-long-ago", 100 * s, 500 * s, 400 * s, true},
+      {"dropped-lately", 100 * s, 1500 * s, 1400 * s, false},
+      {"silent-long-ago", 100 * s, -1, 900 * s, true},   // its server stopped without a word
+      {"silent-a-moment", 100 * s, -1, 970 * s, false},  // a minute's grace past the time
+      {"playing", 100 * s, -1, 1900 * s, false},
+      {"new-without-lines", 1500 * s, -1, std::nullopt, false},
+      {"old-without-lines", 200 * s, -1, std::nullopt, true},
   };
   for (const auto& game : games) {
     scores->begin_live({game.id, pelto, std::nullopt, std::nullopt, game.began, 0, -1, {}});
     if (game.last_line) scores->add_live_lines({{game.id, {1, "line\n", *game.last_line, false}}});
     if (game.dropped_at >= 0) scores->note_live(game.id, 0, game.dropped_at);
   }
-  EXPECT_EQ(scores->forget_lives_before(1000), 3);
+  EXPECT_EQ(scores->forget_lives_before(1000 * s), 3);
   for (const auto& game : games) EXPECT_EQ(scores->live(game.id).has_value(), !game.forgotten) << game.id;
-  EXPECT_EQ(scores->forget_lives_before(1000), 0);
+  EXPECT_EQ(scores->forget_lives_before(1000 * s), 0);
   // Their lines went with them; those of the games kept stayed.
-  EXPECT_EQ(database_->column("SELECT count(*) FROM live_lines"), std::vector<std::string>{"2"});
+  EXPECT_EQ(database_->column("SELECT count(*) FROM live_lines"), std::vector<std::string>{"3"});
 }
 
 class PostgresqlStoreTest : public testing::Test {

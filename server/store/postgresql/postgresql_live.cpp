@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "server/store/live_arrivals.h"
+
 namespace store::postgresql::live {
 
 namespace {
@@ -16,7 +18,8 @@ const Statement add_game{"live_begin",
 // The whole batch in one statement: five arrays, one element per chunk. The
 // games are locked first, in id order: a game ended meanwhile on another
 // server is then either gone here (its lines skipped) or ended after this
-// commit, with the arrivals this kept (and so every line) in view.
+// commit, with the arrivals this kept (and so every line) in view. A game's
+// arrivals are written only when a minute has passed (live_arrivals.h).
 const Statement add_chunks{
     "live_add",
     "WITH c AS (SELECT * FROM unnest($1::text[], $2::bigint[], $3::bytea[], $4::bigint[], $5::boolean[])"
@@ -25,9 +28,10 @@ const Statement add_chunks{
     " added AS (INSERT INTO live_lines (second, game_id, from_line, lines, arrived, catching_up)"
     " SELECT c.arrived / 1000, c.game_id, c.from_line, c.lines, c.arrived, c.catching_up FROM c"
     " JOIN alive ON alive.id = c.game_id ON CONFLICT DO NOTHING)"
-    " UPDATE live_games g SET first_arrived = LEAST(g.first_arrived, m.first),"
-    " last_arrived = GREATEST(g.last_arrived, m.last) FROM (SELECT c.game_id, min(c.arrived) AS first,"
-    " max(c.arrived) AS last FROM c JOIN alive ON alive.id = c.game_id GROUP BY c.game_id) m WHERE g.id = m.game_id"};
+    " UPDATE live_games g SET first_arrived = coalesce(g.first_arrived, m.first), last_arrived = m.last"
+    " FROM (SELECT c.game_id, min(c.arrived) AS first, max(c.arrived) AS last FROM c JOIN alive"
+    " ON alive.id = c.game_id GROUP BY c.game_id) m WHERE g.id = m.game_id"
+    " AND (g.first_arrived IS NULL OR g.last_arrived < m.last - 60000)"};
 const Statement note_game{"live_note", "UPDATE live_games SET longest_break = $2, dropped_at = $3 WHERE id = $1"};
 const Statement game_of{"live_game", GAME_COLUMNS "WHERE id = $1"};
 // Each second of the game's life is one seek into the key.
@@ -42,7 +46,7 @@ const Statement end_lines{"live_end_lines",
 const Statement end_game{"live_end", "DELETE FROM live_games WHERE id = $1 RETURNING id, first_arrived, last_arrived"};
 const Statement forget{"live_forget",
                        "DELETE FROM live_games WHERE (dropped_at >= 0 AND dropped_at < $1)"
-                       " OR (dropped_at < 0 AND coalesce(last_arrived, began) < $1)"
+                       " OR (dropped_at < 0 AND coalesce(last_arrived, began) < $1 - 60000)"
                        " RETURNING id, first_arrived, last_arrived"};
 
 LiveGame read_game(const Result& rows, int row) {
@@ -71,11 +75,13 @@ void add_hex(std::string& array, std::string_view bytes) {
   array += '"';
 }
 
-// The seconds from the first arrival to the last, as an array literal; "" before any.
+// The seconds a game's lines may have arrived in, as an array literal; ""
+// before any (live_arrivals.h).
 std::string seconds_of(const Result& rows, int row, int column) {
   if (rows.is_null(row, column) || rows.is_null(row, column + 1)) return "";
+  auto [first, last] = arrival_seconds(rows.integer(row, column), rows.integer(row, column + 1));
   std::string seconds = "{";
-  for (std::int64_t s = rows.integer(row, column) / 1000; s <= rows.integer(row, column + 1) / 1000; ++s) {
+  for (std::int64_t s = first; s <= last; ++s) {
     if (seconds.size() > 1) seconds += ',';
     seconds += std::to_string(s);
   }

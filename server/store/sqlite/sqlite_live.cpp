@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "server/store/live_arrivals.h"
+
 namespace store::sqlite::live {
 
 namespace {
@@ -18,14 +20,15 @@ LiveGame read_game(const Cursor& row) {
                   row.integer(4), row.integer(5), row.integer(6),       {}};
 }
 
-// The seconds a game's lines arrived in, first and last; nullopt before any.
+// The seconds a game's lines may have arrived in (live_arrivals.h); nullopt before any.
 struct Seconds {
   std::int64_t first, last;
 };
 std::optional<Seconds> seconds_of(const Cursor& row, int column) {
   auto first = row.maybe_integer(column), last = row.maybe_integer(column + 1);
   if (!first || !last) return std::nullopt;
-  return Seconds{*first / 1000, *last / 1000};
+  auto [from, to] = arrival_seconds(*first, *last);
+  return Seconds{from, to};
 }
 
 void delete_lines(Connection& connection, const std::string& id, const Seconds& seconds) {
@@ -55,8 +58,8 @@ void begin(Connection& connection, const LiveGame& game) {
   transaction.commit();
 }
 
-// One prepared insert stepped per chunk, and each game's first and last
-// arrival kept, in one transaction and one sync.
+// One prepared insert stepped per chunk, and each game's arrivals kept
+// (live_arrivals.h), in one transaction and one sync.
 void add_lines(Connection& connection, const std::vector<std::pair<std::string, LiveLines>>& batch) {
   if (batch.empty()) return;
   std::map<std::string_view, std::pair<std::int64_t, std::int64_t>> arrivals;
@@ -81,8 +84,8 @@ void add_lines(Connection& connection, const std::vector<std::pair<std::string, 
   for (const auto& [id, span] : arrivals) {
     connection
         .query(
-            "UPDATE live_games SET first_arrived = min(coalesce(first_arrived, ?2), ?2),"
-            " last_arrived = max(coalesce(last_arrived, ?3), ?3) WHERE id = ?1")
+            "UPDATE live_games SET first_arrived = coalesce(first_arrived, ?2), last_arrived = ?3"
+            " WHERE id = ?1 AND (first_arrived IS NULL OR last_arrived < ?3 - 60000)")
         .bind(id)
         .bind(span.first)
         .bind(span.second)
@@ -170,7 +173,7 @@ int forget_before(Connection& connection, std::int64_t before_ms) {
   int forgotten = forget_where(connection,
                                GAME_COLUMNS
                                "WHERE (dropped_at >= 0 AND dropped_at < ?1)"
-                               " OR (dropped_at < 0 AND coalesce(last_arrived, began) < ?1)",
+                               " OR (dropped_at < 0 AND coalesce(last_arrived, began) < ?1 - 60000)",
                                [&](Cursor& rows) { rows.bind(before_ms); });
   transaction.commit();
   return forgotten;
