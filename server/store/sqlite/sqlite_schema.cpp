@@ -82,7 +82,8 @@ const std::vector<std::vector<const char*>> migrations = {
         // game's lines is appended at the end of one range, and a game's lines
         // are found by seeking each second from its first arrival to its last.
         "CREATE TABLE live_games (id TEXT PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players (id),"
-        " seed INTEGER, daily INTEGER, began INTEGER NOT NULL, longest_break INTEGER NOT NULL, dropped_at INTEGER NOT NULL,"
+        " seed INTEGER, daily INTEGER, began INTEGER NOT NULL, longest_break INTEGER NOT NULL, dropped_at INTEGER NOT "
+        "NULL,"
         " first_arrived INTEGER, last_arrived INTEGER)",
         "CREATE INDEX live_games_of_player ON live_games (player_id, began)",
         "CREATE INDEX live_games_by_began ON live_games (dropped_at, began)",
