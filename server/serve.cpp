@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "server/api.h"
+#include "server/archive/run_page.h"
 #include "server/app.h"
 #include "server/board/board_routes.h"
 #include "server/http/listener.h"
@@ -18,6 +19,7 @@ http_server::Router routes_of(App& app) {
   router.allow_origin(app.options.origin);
   api::add_routes(router);
   board_routes::add_routes(router);
+  run_page::add_routes(router);
   router.files([&app](const http_server::Call& call) {
     return static_files::answer(app.options.web, call.target.path, call.version());
   });

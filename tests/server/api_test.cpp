@@ -150,6 +150,33 @@ TEST_P(Api, RanksTheBestFinishedGameOfEachRecording) {
   EXPECT_EQ(request(port, "GET", "/api/v1/scores?limit=1").json()["runs"].size(), 1u);
 }
 
+// A run never changes: its page shows its splits and links to each level,
+// and its recording and marks may be kept by any cache for good.
+TEST_P(Api, ARunHasAPageAndKeepsForGood) {
+  ServerProcess server(db_);
+  const unsigned short port = server.port();
+  const Reply sent = test_support::submit(port, test_support::register_player(port, "pelto"), recording(8, 60));
+  ASSERT_EQ(sent.status, 201) << sent.body;
+  const std::string id = std::to_string(sent.json()["id"].get<std::int64_t>());
+  const Reply page = request(port, "GET", "/runs/" + id);
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("href=\"/players/pelto\""), std::string::npos);
+  EXPECT_NE(page.body.find("/?watch=" + id + "&amp;level=1"), std::string::npos) << page.body;
+  const Reply marks = request(port, "GET", "/api/v1/runs/" + id + "/marks");
+  ASSERT_EQ(marks.status, 200);
+  ASSERT_TRUE(marks.json()["marks"].is_array());
+  ASSERT_FALSE(marks.json()["marks"].empty());
+  EXPECT_EQ(marks.json()["marks"][0]["level"], 1);
+  for (const std::string& path : {"/api/v1/runs/" + id + "/recording", "/api/v1/runs/" + id + "/marks"}) {
+    const Reply first = request(port, "GET", path);
+    EXPECT_EQ(first.header("Cache-Control"), "public, max-age=31536000, immutable") << path;
+    const std::string tag = first.header("ETag");
+    ASSERT_FALSE(tag.empty()) << path;
+    EXPECT_EQ(request(port, "GET", path, "", {{"If-None-Match", tag}}).status, 304) << path;
+  }
+  EXPECT_EQ(request(port, "GET", "/runs/999999").status, 404);
+}
+
 TEST_P(Api, NamesStayTextAndAreEscapedOnTheBoard) {
   ServerProcess server(db_);
   const unsigned short port = server.port();
