@@ -45,6 +45,7 @@ verdict::Verdict proven(const recording::Header& header, identity::Answers& answ
   verdict.ended = best.ended;
   verdict.games = game_watch::finished_games();
   verdict.daily = daily::day_in(header.command);
+  verdict.seed = daily::seed_in(header.command);
   verdict.command = header.command;
   verdict.identity = answers.hash();
   verdict.marks = best.marks;

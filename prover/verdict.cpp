@@ -61,6 +61,7 @@ Verdict proven_from(const nlohmann::json& in) {
   verdict.ended = in.at("ended").get<std::string>();
   verdict.games = in.value("games", 1);
   if (in.contains("daily")) verdict.daily = in["daily"].get<std::int64_t>();
+  if (in.contains("seed")) verdict.seed = in["seed"].get<std::int64_t>();
   verdict.command = in.at("command").get<std::string>();
   verdict.identity = in.at("identity").get<std::string>();
   if (in.contains("marks")) verdict.marks = marks_from(in["marks"]);
@@ -100,6 +101,7 @@ std::string to_json(const Verdict& verdict) {
     out["ended"] = verdict.ended;
     out["games"] = verdict.games;
     if (verdict.daily) out["daily"] = *verdict.daily;
+    if (verdict.seed) out["seed"] = *verdict.seed;
     out["command"] = verdict.command;
     out["identity"] = verdict.identity;
     out["marks"] = marks_json(verdict.marks);

@@ -48,6 +48,7 @@ struct Verdict {
   std::string ended;        // "quit" or "caught"
   int games = 0;            // finished games in the recording
   std::optional<std::int64_t> daily;
+  std::optional<std::int64_t> seed;  // the seed a witnessed game was laid out from (--seed=S)
   std::string command;      // the recording's command header, as the game read it
   std::string identity;     // hex BLAKE2b-256 of what the replay is (prover/identity.h)
   std::vector<Mark> marks;  // the best game's levels, in order

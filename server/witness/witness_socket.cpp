@@ -10,7 +10,6 @@
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
-#include "screen/daily.h"
 #include "server/app.h"
 #include "server/clock.h"
 #include "server/http/limits.h"
@@ -129,7 +128,7 @@ submission::Judge judge_of(const Game& game) {
              const verdict::Verdict& verdict, store::NewRun& run) {
     std::string reason = pace::judge(verdict.clock, arrivals, longest_break);
     // A game laid out from a seed the player chose could have been prepared.
-    if (reason.empty() && seed && daily::seed_in(verdict.command) != seed) {
+    if (reason.empty() && seed && verdict.seed != seed) {
       reason = "the game did not start from the seed the server handed out";
     }
     if (reason.empty() && daily && verdict.daily != daily) reason = "the game was not the daily game it said it was";
