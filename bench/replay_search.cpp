@@ -1,5 +1,5 @@
 // gulpquest-replay-search: looks for the recordings that cost the prover the
-// most replay work for their size, as gulpquest-verify replays them
+// most replay work for their size, as gulpquest-prover replays them
 // (headless, to the end).
 //
 //   gulpquest-replay-search make-idle SEED OUT

@@ -15,5 +15,5 @@ cmake --preset web >/dev/null
 cmake --build --preset web
 cmake --preset release >/dev/null
 # The desktop game too: the README records a game with it to send.
-cmake --build --preset release --target gulpquest-server gulpquest-verify gulpquest
+cmake --build --preset release --target gulpquest-server gulpquest-prover gulpquest
 exec build/release/server/gulpquest-server --web build/web "$@"

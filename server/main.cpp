@@ -26,8 +26,8 @@ namespace {
 std::string prover_path() {
   char self[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return "gulpquest-verify";
-  return (std::filesystem::path(std::string(self, static_cast<std::size_t>(length))).parent_path() / "gulpquest-verify")
+  if (length <= 0) return "gulpquest-prover";
+  return (std::filesystem::path(std::string(self, static_cast<std::size_t>(length))).parent_path() / "gulpquest-prover")
       .string();
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "server/api.h"
-#include "server/archive/run_page.h"
 #include "server/app.h"
+#include "server/archive/run_page.h"
 #include "server/board/board_routes.h"
 #include "server/http/listener.h"
 #include "server/log.h"

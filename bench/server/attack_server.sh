@@ -16,7 +16,7 @@ rate=${RATE:-5}
 build=$root/build/$preset
 cd "$root"
 [[ -f "$build/build.ninja" ]] || cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j 4 --target gulpquest-server gulpquest-verify gulpquest-make-recordings \
+cmake --build --preset "$preset" -j 4 --target gulpquest-server gulpquest-prover gulpquest-make-recordings \
   gulpquest-server-load >/dev/null
 
 work=$(mktemp -d /tmp/gq-attack.XXXXXX)

@@ -19,7 +19,7 @@ namespace {
 
 const char* const usage =
     "Usage: gulpquest-server-load MODE --db DB [--recordings DIR] [OPTIONS]\n"
-    "  proving-cost    the same recordings proven by the bare gulpquest-verify and through the\n"
+    "  proving-cost    the same recordings proven by the bare gulpquest-prover and through the\n"
     "                  API, side by side: wall times and their ratio (--count N, --concurrency C)\n"
     "  submit-latency  an open-loop load of unique recordings: p50, p99 and max of a submit, and errors\n"
     "                  (--rate R a second, --seconds S, --concurrency C provers)\n"

@@ -30,7 +30,7 @@ fi
 
 cd "$root"
 [[ -f "$build/build.ninja" ]] || cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j 6 --target gulpquest-server gulpquest-verify gulpquest-replay-screen \
+cmake --build --preset "$preset" -j 6 --target gulpquest-server gulpquest-prover gulpquest-replay-screen \
   gulpquest-make-recordings gulpquest-server-load >/dev/null
 
 work=$(mktemp -d /tmp/gq-measure.XXXXXX)

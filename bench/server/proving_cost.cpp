@@ -1,4 +1,4 @@
-// Proving cost: the same recordings proven by the bare gulpquest-verify
+// Proving cost: the same recordings proven by the bare gulpquest-prover
 // (one exec per file, the file on its standard input), C processes at
 // once, and proven through the API by a server with C provers and 2C
 // clients, one after the other in one run: their wall times, and the CPU
@@ -128,7 +128,7 @@ int proving_cost(const Settings& settings) {
   const double api_wall = percentile(api, 0.5);
   std::printf("proving cost: %d recordings, %d at once (the API's: %d provers, %d clients), %d rounds\n",
               settings.count, settings.concurrency, settings.concurrency, 2 * settings.concurrency, rounds);
-  std::printf("  bare gulpquest-verify: %.2f s (%s; %d failed)\n", bare_wall, list(bare).c_str(), bare_failures);
+  std::printf("  bare gulpquest-prover: %.2f s (%s; %d failed)\n", bare_wall, list(bare).c_str(), bare_failures);
   std::printf("  through the API (%s): %.2f s (%s; %d not 201)\n", engine(settings.db), api_wall, list(api).c_str(),
               api_failures);
   std::printf("  ratio API / bare: %.2f (aim at most 1.0)\n", api_wall / bare_wall);

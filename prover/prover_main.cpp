@@ -1,11 +1,11 @@
-// gulpquest-verify: proves what a recording shows. Reads one recording on
+// gulpquest-prover: proves what a recording shows. Reads one recording on
 // standard input, replays it headless to its end and writes one line of
 // JSON (verdict.h) on standard output: the best game the recording
 // finished, or why it proves nothing. Each recording is replayed by a
 // process of its own, under limits, so a hostile file costs at most those.
 //
-//   gulpquest-verify [--clock] [--cpu S] [--memory BYTES] < recording
-//   gulpquest-verify --zygote [--cpu S] [--memory BYTES]
+//   gulpquest-prover [--clock] [--cpu S] [--memory BYTES] < recording
+//   gulpquest-prover --zygote [--cpu S] [--memory BYTES]
 //
 // With --clock the verdict also holds the recorded clock at each line,
 // for the server to set beside the times the lines reached it. With
