@@ -5,6 +5,7 @@
 
 #include "server/api.h"
 #include "server/app.h"
+#include "server/board/board_api.h"
 #include "server/board/board_routes.h"
 #include "server/http/listener.h"
 #include "server/log.h"
@@ -17,6 +18,7 @@ http_server::Router routes_of(App& app) {
   http_server::Router router;
   router.allow_origin(app.options.origin);
   api::add_routes(router);
+  board_api::add_routes(router);
   board_routes::add_routes(router);
   router.files([&app](const http_server::Call& call) {
     return static_files::answer(app.options.web, call.target.path, call.version());
