@@ -19,8 +19,13 @@ std::int64_t BoardFill::player(const std::string& name) {
 std::int64_t BoardFill::run(const std::string& name, store::Board board, std::int64_t score, std::int64_t at_ms,
                             std::optional<std::int64_t> daily) {
   const std::string hash = "fill" + std::to_string(++made_) + "-" + std::to_string(at_ms);
-  store::NewRun run{player(name), board, hash, "recording " + hash, score, 1 + score / 1000, score / 10,
-                    60.0 + made_,  "caught", daily, "", hash, "[]"};
+  store::NewRun run{player(name), board,
+                    hash,         "recording " + hash,
+                    score,        1 + score / 1000,
+                    score / 10,   60.0 + made_,
+                    "caught",     daily,
+                    "",           hash,
+                    "[]"};
   return store_->add_run(run, at_ms).id;
 }
 
