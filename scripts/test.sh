@@ -78,6 +78,8 @@ node tests/web/recording_test.mjs build/web-probe build/ci/tools/gulpquest-repla
 # The page served by the scoreboard server built above, on loopback with a
 # board of its own: submitted, watched and witnessed games.
 node tests/web/board_test.mjs build/ci/server/gulpquest-server build/web-probe
+# The board's own pages, without script, on a phone's screen.
+node tests/web/scores_test.mjs build/ci/server/gulpquest-server build/ci/tests/server/make_board
 # One scripted game played and recorded in the window, the terminal, the
 # page and headless, each recording replayed in all four.
 node tests/front_ends/table.mjs build/ci build/web
