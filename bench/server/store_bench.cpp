@@ -193,6 +193,21 @@ void BM_player_page(benchmark::State& state) {
 }
 BENCHMARK(BM_player_page)->Unit(benchmark::kMillisecond);
 
+// A player's daily results when the player is last of the last day's
+// witnessed daily: each day's place counts the players ahead of them.
+void BM_player_dailies_last(benchmark::State& state) {
+  auto& scores = filled_store();
+  store::Query day{.board = store::Board::witnessed, .daily = last_day, .limit = 1, .best_per_player = false};
+  day.offset = scores.count(day) - 1;
+  auto last = scores.board(day);
+  std::int64_t player = last.empty() ? 1 : scores.player_by_name(last.front().name)->id;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(scores.dailies_of(player, store::Board::witnessed, 0, store::page_size));
+  state.SetLabel(std::to_string(scores.dailies_of(player, store::Board::witnessed, 0, store::page_size).size()) +
+                 " days, last of " + std::to_string(day.offset + 1) + " on the last");
+}
+BENCHMARK(BM_player_dailies_last)->Unit(benchmark::kMillisecond);
+
 // The rank of a run the given share of the way down the scores.
 void BM_rank(benchmark::State& state) {
   auto& scores = filled_store();
