@@ -41,7 +41,7 @@ th { color: #f5f; font-weight: normal; text-transform: uppercase; letter-spacing
 th, td { padding: 0.28em 0.35em; text-align: right; white-space: nowrap; }
 td.name, th.name { text-align: left; white-space: normal; word-break: break-word; }
 td.when, th.when { text-align: left; }
-h1.player { text-transform: none; }
+h1.player { text-transform: none; } h1.player small { text-transform: uppercase; }
 td.name a { color: inherit; text-decoration: none; }
 td.name a:hover, td.name a:focus { text-decoration: underline; }
 tbody tr:nth-child(6n+1) { color: #f55; } tbody tr:nth-child(6n+2) { color: #fa5; }
@@ -288,8 +288,8 @@ std::string every_board(const View& view) {
   bool marked = false;
   for (const Table& table : view.tables) {
     const Choice board = board_choice_of(view.choice, table.tab);
-    html += "<h2><a href=\"" + escape(board_choice::address(board)) + "\">" + title(table.tab) + "</a>" +
-            (table.tab == Tab::daily ? ", " + date(view.today * 86'400'000) : "") + "</h2>\n";
+    html += "<h2><a href=\"" + escape(board_choice::address(board)) + "\">" + title(table.tab) +
+            (table.tab == Tab::daily ? ", " + date(view.today * 86'400'000) : "") + "</a></h2>\n";
     html += "<p class=\"quiet\">" + std::string(about(table.tab)) + "</p>\n";
     html += found(view.choice, table.read, board) + runs_table(table.read, marked);
     if (table.read.total > static_cast<std::int64_t>(table.read.runs.size())) {

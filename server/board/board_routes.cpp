@@ -103,7 +103,10 @@ awaitable<Answer> show_player(Call& call) { co_return co_await player_answer(cal
 // For a name a path cannot hold ("a/b"): /players?name=NAME.
 awaitable<Answer> show_player_by_query(Call& call) {
   const auto name = call.target.get("name");
-  if (!name) co_return no_player("", call.version());
+  if (!name) {
+    co_return page_answer(404, board_page::message("No such player", "<p>A player's page is /players/NAME.</p>"),
+                          call.version());
+  }
   co_return co_await player_answer(call, *name);
 }
 

@@ -80,8 +80,10 @@ test('the board in Chromium, without script, on a phone', async t => {
   await t.test('every board\'s top, then one board\'s tabs and pages', async () => {
     await page.goto(`${server.url}scores`, {waitUntil: 'load'});
     await assertFitsPhone(page);
-    assert.deepEqual(await page.$$eval('h2 a', links => links.map(link => link.textContent)),
-                     ['Witnessed', 'Today\'s daily', 'Recorded']);
+    const boards = await page.$$eval('h2 a', links => links.map(link => link.textContent));
+    assert.equal(boards.length, 3);
+    assert.deepEqual([boards[0], boards[2]], ['Witnessed', 'Recorded']);
+    assert.match(boards[1], /^Today's daily, \d{4}-\d\d-\d\d$/);
     await follow(page, 'nav.boards a[href="/scores?board=witnessed&period=all"]');
     await follow(page, 'nav.periods a[href="/scores?board=witnessed&period=week"]');
     assert.deepEqual(await current(page), ['Witnessed', 'This week', 'Best of each player']);
