@@ -20,17 +20,19 @@ using http_server::Answer;
 using http_server::Call;
 using http_server::error_answer;
 using http_server::Response;
+// In the order written: the rows first, then their pages.
+using Json = nlohmann::ordered_json;
 
-Response json(unsigned status, const nlohmann::json& body, unsigned version) {
-  return http_server::json_answer(status, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), version);
+Response json(unsigned status, const Json& body, unsigned version) {
+  return http_server::json_answer(status, body.dump(-1, ' ', false, Json::error_handler_t::replace), version);
 }
 
 // The next and previous pages' offsets, null where there is none.
-void add_pages(nlohmann::json& body, std::int64_t offset, int limit, bool more) {
+void add_pages(Json& body, std::int64_t offset, int limit, bool more) {
   body["offset"] = offset;
   body["limit"] = limit;
-  body["next_offset"] = more ? nlohmann::json(offset + limit) : nlohmann::json();
-  body["previous_offset"] = offset > 0 ? nlohmann::json(std::max<std::int64_t>(0, offset - limit)) : nlohmann::json();
+  body["next_offset"] = more ? Json(offset + limit) : Json();
+  body["previous_offset"] = offset > 0 ? Json(std::max<std::int64_t>(0, offset - limit)) : Json();
 }
 
 std::optional<std::string> read_limit(const http_server::Target& target, int& limit) {
@@ -78,7 +80,7 @@ std::optional<std::string> read_board(const http_server::Target& target, board_r
   return std::nullopt;
 }
 
-nlohmann::json board_row(const store::Run& run, std::int64_t place) {
+Json board_row(const store::Run& run, std::int64_t place) {
   return {{"id", run.id},
           {"name", run.name},
           {"score", run.score},
@@ -94,21 +96,21 @@ awaitable<Answer> scores(Call& call) {
   auto read = [ask](store::Store& store) { return board_read::board(store, ask); };
   const board_read::BoardRead found = co_await call.app.store.run(std::move(read));
   if (ask.me && !found.me) co_return error_answer(404, "not_found", "no such player", call.version());
-  nlohmann::json listed = nlohmann::json::array();
+  Json listed = Json::array();
   for (std::size_t i = 0; i < found.runs.size(); ++i) {
     listed.push_back(board_row(found.runs[i], found.query.offset + static_cast<std::int64_t>(i) + 1));
   }
-  nlohmann::json body{{"runs", listed}, {"total", found.total}};
+  Json body{{"runs", listed}, {"total", found.total}};
   add_pages(body, found.query.offset, found.query.limit, found.query.offset + found.query.limit < found.total);
   if (found.me) {
     body["player"] = found.me->name;
-    body["place"] = found.place ? nlohmann::json(*found.place + 1) : nlohmann::json();
+    body["place"] = found.place ? Json(*found.place + 1) : Json();
   }
   co_return json(200, body, call.version());
 }
 
-nlohmann::json run_row(const store::Run& run) {
-  nlohmann::json row{{"id", run.id},
+Json run_row(const store::Run& run) {
+  Json row{{"id", run.id},
                      {"board", store::to_text(run.board)},
                      {"score", run.score},
                      {"level", run.level},
@@ -123,9 +125,9 @@ nlohmann::json run_row(const store::Run& run) {
   return row;
 }
 
-nlohmann::json best_of(const std::optional<store::Run>& run, std::optional<std::int64_t> place) {
+Json best_of(const std::optional<store::Run>& run, std::optional<std::int64_t> place) {
   if (!run) return nullptr;
-  nlohmann::json row = run_row(*run);
+  Json row = run_row(*run);
   if (place) row["place"] = *place + 1;
   return row;
 }
@@ -139,12 +141,12 @@ awaitable<Answer> player_answer(Call& call, const std::string& name) {
   auto read = [ask](store::Store& store) { return board_read::player(store, ask); };
   const board_read::PlayerRead found = co_await call.app.store.run(std::move(read));
   if (!found.player) co_return error_answer(404, "not_found", "no such player", call.version());
-  nlohmann::json runs = nlohmann::json::array(), dailies = nlohmann::json::array();
+  Json runs = Json::array(), dailies = Json::array();
   for (const store::Run& run : found.runs) runs.push_back(run_row(run));
   for (const store::DailyResult& result : found.dailies) {
     dailies.push_back({{"day", result.day}, {"rank", result.rank}, {"run", run_row(result.run)}});
   }
-  nlohmann::json body{{"name", found.player->name},
+  Json body{{"name", found.player->name},
                       {"bests",
                        {{"witnessed", best_of(found.bests.witnessed, found.witnessed_place)},
                         {"recorded", best_of(found.bests.recorded, found.recorded_place)},
@@ -152,7 +154,7 @@ awaitable<Answer> player_answer(Call& call, const std::string& name) {
                       {"runs", runs},
                       {"dailies", dailies}};
   add_pages(body, ask.offset, ask.limit, found.more_runs);
-  nlohmann::json daily_pages;
+  Json daily_pages;
   add_pages(daily_pages, ask.daily_offset, ask.limit, found.more_dailies);
   for (const char* key : {"offset", "next_offset", "previous_offset"})
     body[std::string("daily_") + key] = daily_pages[key];

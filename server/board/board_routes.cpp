@@ -81,16 +81,23 @@ http_server::Response no_player(const std::string& name, unsigned version) {
       version);
 }
 
-awaitable<Answer> player_answer(Call& call, const std::string& name) {
-  board_read::PlayerAsk ask{name};
+// The pages of a player's runs and daily results; false for an offset that is no whole number.
+bool read_offsets(const http_server::Target& target, board_read::PlayerAsk& ask) {
   for (const auto& [key, offset] : {std::pair{"offset", &ask.offset}, std::pair{"daily_offset", &ask.daily_offset}}) {
-    const auto text = call.target.get(key);
+    const auto text = target.get(key);
     if (!text) continue;
     const auto value = board_choice::whole_number(*text);
-    if (!value)
-      co_return page_answer(400, board_page::message("Not a page", "<p>The offset is a whole number.</p>"),
-                            call.version());
+    if (!value) return false;
     *offset = *value;
+  }
+  return true;
+}
+
+awaitable<Answer> player_answer(Call& call, const std::string& name) {
+  board_read::PlayerAsk ask{name};
+  if (!read_offsets(call.target, ask)) {
+    co_return page_answer(400, board_page::message("Not a page", "<p>The offset is a whole number.</p>"),
+                          call.version());
   }
   auto read = [ask](store::Store& store) { return board_read::player(store, ask); };
   const board_read::PlayerRead found = co_await call.app.store.run(std::move(read));
