@@ -79,6 +79,8 @@ node tests/web/recording_test.mjs build/web-probe build/ci/tools/gulpquest-repla
 # board of its own: submitted, watched and witnessed games, and a long-play
 # player's run to watch on its timeline.
 node tests/web/board_test.mjs build/ci/server/gulpquest-server build/web-probe build/ci/bench/gulpquest-make-recordings
+# The board's own pages, without script, on a phone's screen.
+node tests/web/scores_test.mjs build/ci/server/gulpquest-server build/ci/tests/server/make_board
 # One scripted game played and recorded in the window, the terminal, the
 # page and headless, each recording replayed in all four.
 node tests/front_ends/table.mjs build/ci build/web

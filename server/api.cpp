@@ -4,8 +4,6 @@
 
 #include "server/api_bodies.h"
 #include "server/app.h"
-#include "server/clock.h"
-#include "server/periods.h"
 #include "server/tokens.h"
 
 namespace api {
@@ -120,46 +118,6 @@ awaitable<Answer> show_recording(Call& call) {
   co_return response;
 }
 
-std::optional<std::string> read_query(const Call& call, store::Query& query) {
-  const http_server::Target& target = call.target;
-  // The API lists every run unless asked for each player's best.
-  query.best_per_player = false;
-  query.limit = 100;
-  const auto board = store::board_from_text(target.get("board").value_or("recorded"));
-  if (!board) return "board is recorded or witnessed";
-  query.board = *board;
-  if (const auto limit = target.get("limit")) {
-    const auto value = whole_number(*limit);
-    if (!value || *value < 1 || *value > 100) return "limit is 1 to 100";
-    query.limit = static_cast<int>(*value);
-  }
-  const auto since = periods::since(target.get("period").value_or("all"), server_clock::now_ms());
-  if (!since) return "period is today, week or all";
-  query.since = *since;
-  if (const auto day = target.get("daily")) {
-    query.daily = whole_number(*day);
-    if (!query.daily) return "daily is a day number";
-  }
-  return std::nullopt;
-}
-
-awaitable<Answer> scores(Call& call) {
-  store::Query query;
-  if (const auto why = read_query(call, query)) co_return error_answer(400, "bad_request", *why, call.version());
-  auto read = [query](store::Store& store) { return store.board(query); };
-  std::vector<store::Run> runs = co_await call.app.store.run(std::move(read));
-  nlohmann::json listed = nlohmann::json::array();
-  for (const store::Run& run : runs) {
-    listed.push_back({{"id", run.id},
-                      {"name", run.name},
-                      {"score", run.score},
-                      {"level", run.level},
-                      {"game_seconds", run.game_seconds},
-                      {"submitted", submission::iso_time(run.submitted)}});
-  }
-  co_return json(200, {{"runs", listed}}, call.version());
-}
-
 }  // namespace
 
 nlohmann::json run_json(const store::Run& run, std::int64_t rank) {
@@ -234,7 +192,6 @@ void add_routes(http_server::Router& router) {
   router.add(http::verb::post, "/api/v1/runs", Form::api, add_run, allowance);
   router.add(http::verb::get, "/api/v1/runs/*", Form::api, show_run);
   router.add(http::verb::get, "/api/v1/runs/*/recording", Form::api, show_recording);
-  router.add(http::verb::get, "/api/v1/scores", Form::api, scores);
 }
 
 }  // namespace api

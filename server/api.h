@@ -1,6 +1,6 @@
-// The JSON API under /api/v1 (docs/server-api.md): players, runs, the
-// board. Each outcome of a submission or a name becomes its answer here,
-// in one place.
+// The JSON API under /api/v1 (docs/server-api.md): players and runs; the
+// board's pages are server/board/board_api.h. Each outcome of a submission
+// or a name becomes its answer here, in one place.
 #pragma once
 
 #include <nlohmann/json.hpp>

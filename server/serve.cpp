@@ -6,6 +6,7 @@
 #include "server/api.h"
 #include "server/app.h"
 #include "server/archive/run_page.h"
+#include "server/board/board_api.h"
 #include "server/board/board_routes.h"
 #include "server/http/listener.h"
 #include "server/log.h"
@@ -18,6 +19,7 @@ http_server::Router routes_of(App& app) {
   http_server::Router router;
   router.allow_origin(app.options.origin);
   api::add_routes(router);
+  board_api::add_routes(router);
   board_routes::add_routes(router);
   run_page::add_routes(router);
   router.files([&app](const http_server::Call& call) {

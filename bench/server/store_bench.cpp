@@ -199,6 +199,21 @@ void BM_player_page(benchmark::State& state) {
 }
 BENCHMARK(BM_player_page)->Unit(benchmark::kMillisecond);
 
+// A player's daily results when the player is last of the last day's
+// witnessed daily: each day's place counts the players ahead of them.
+void BM_player_dailies_last(benchmark::State& state) {
+  auto& scores = filled_store();
+  store::Query day{.board = store::Board::witnessed, .daily = last_day, .limit = 1, .best_per_player = false};
+  day.offset = scores.count(day) - 1;
+  auto last = scores.board(day);
+  std::int64_t player = last.empty() ? 1 : scores.player_by_name(last.front().name)->id;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(scores.dailies_of(player, store::Board::witnessed, 0, store::page_size));
+  state.SetLabel(std::to_string(scores.dailies_of(player, store::Board::witnessed, 0, store::page_size).size()) +
+                 " days, last of " + std::to_string(day.offset + 1) + " on the last");
+}
+BENCHMARK(BM_player_dailies_last)->Unit(benchmark::kMillisecond);
+
 // The rank of a run the given share of the way down the scores.
 void BM_rank(benchmark::State& state) {
   auto& scores = filled_store();
@@ -222,7 +237,26 @@ void BM_add_run(benchmark::State& state) {
 }
 BENCHMARK(BM_add_run)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The server's live batches, a second apart: 10,000 witnessed games sending
+// The daily board's later tries (shown, not ranked), as its first page
+// reads them: a second game of the last day by 500 players, so that 500 to
+// 1,000 of them are later tries (a player's first of the day is ranked).
+void BM_unranked(benchmark::State& state) {
+  auto& scores = filled_store();
+  store::Query query{.board = store::Board::witnessed, .daily = last_day, .best_per_player = false};
+  static bool added = false;
+  for (int i = 0; !added && i < 1000; ++i) {
+    std::string hash = "later" + std::to_string(i);
+    scores.add_run({1 + i / 2, store::Board::witnessed, hash, "r", 5 * (i % 2000), 3, 40, 99.5, "caught", last_day, "",
+                    hash, "[]"},
+                   last_day * day_ms + i);
+  }
+  added = true;
+  for (auto _ : state) benchmark::DoNotOptimize(scores.unranked(query));
+  state.SetLabel(std::to_string(scores.unranked(query).size()) + " shown of the day's later tries");
+}
+BENCHMARK(BM_unranked)->Unit(benchmark::kMillisecond);
+
+// One second of the server's live batches: 10,000 witnessed games sending
 // a line each (about 60 bytes), all in one commit. Real time is what the
 // store spends; CPU time the server's own part of it.
 void BM_live_lines(benchmark::State& state) {

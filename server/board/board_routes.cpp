@@ -2,8 +2,11 @@
 
 #include "server/api.h"
 #include "server/app.h"
+#include "server/board/board_choice.h"
 #include "server/board/board_page.h"
+#include "server/board/board_read.h"
 #include "server/board/form_data.h"
+#include "server/board/player_page.h"
 #include "server/clock.h"
 #include "server/periods.h"
 
@@ -28,42 +31,90 @@ std::string failure_page(const failure::Said& said) {
                              "<p>" + board_page::escape(said.text) + "</p>");
 }
 
-board_page::Table table(store::Store& store, store::Board board, const std::string& period, const char* title) {
-  store::Query query;
-  query.board = board;
-  query.since = *periods::since(period, server_clock::now_ms());
-  query.limit = 20;
-  return board_page::Table{title, store.board(query), true};
-}
-
-// On a store thread: every table of the board.
-std::vector<board_page::Section> sections(store::Store& store) {
-  std::vector<board_page::Section> all;
-  for (const store::Board board : {store::Board::witnessed, store::Board::recorded}) {
-    board_page::Section section;
-    const bool witnessed = board == store::Board::witnessed;
-    section.title = witnessed ? "Witnessed" : "Recorded";
-    section.about = witnessed ? "Games the server watched as they were played, at their real pace."
-                              : "Games whose recordings replay to their scores, at any pace.";
-    section.tables = {table(store, board, "today", "Today"), table(store, board, "week", "This week"),
-                      table(store, board, "all", "All time")};
-    all.push_back(std::move(section));
+// The asks of the choice: its board's page, or the top of every board.
+std::vector<board_read::BoardAsk> asks_of(const board_choice::Choice& choice, std::int64_t now) {
+  using board_choice::Tab;
+  if (choice.tab) {
+    return {{board_choice::query_of(choice, *choice.tab, now), choice.me, choice.me && !choice.offset,
+             choice.tab == Tab::daily}};
   }
-  store::Query daily;
-  daily.board = store::Board::witnessed;
-  daily.daily = periods::day_of(server_clock::now_ms());
-  daily.limit = 20;
-  board_page::Section section{"Today's daily levels",
-                              "Witnessed daily games of today: a player's first finished game of the day is ranked.",
-                              {board_page::Table{"Ranked", store.board(daily), true},
-                               board_page::Table{"Later tries", store.unranked(daily), false}}};
-  all.insert(all.begin() + 1, std::move(section));
-  return all;
+  std::vector<board_read::BoardAsk> asks;
+  for (const Tab tab : {Tab::witnessed, Tab::daily, Tab::recorded}) {
+    board_read::BoardAsk ask{board_choice::query_of(choice, tab, now), choice.me};
+    ask.query.limit = board_page::top_rows;
+    ask.query.offset = 0;
+    asks.push_back(std::move(ask));
+  }
+  return asks;
 }
 
 awaitable<Answer> show_board(Call& call) {
-  std::vector<board_page::Section> all = co_await call.app.store.run(sections);
-  co_return page_answer(200, board_page::render(all), call.version());
+  auto chosen = board_choice::read(call.target);
+  if (const auto* why = std::get_if<std::string>(&chosen)) {
+    co_return page_answer(400, board_page::message("Not a board", "<p>" + board_page::escape(*why) + "</p>"),
+                          call.version());
+  }
+  board_page::View view;
+  view.choice = std::get<board_choice::Choice>(chosen);
+  const std::int64_t now = server_clock::now_ms();
+  view.today = periods::day_of(now);
+  view.day = board_choice::day_of(view.choice, now);
+  auto read = [asks = asks_of(view.choice, now)](store::Store& store) {
+    std::vector<board_read::BoardRead> reads;
+    for (const board_read::BoardAsk& ask : asks) reads.push_back(board_read::board(store, ask));
+    return reads;
+  };
+  std::vector<board_read::BoardRead> reads = co_await call.app.store.run(std::move(read));
+  const std::vector<board_choice::Tab> tabs =
+      view.choice.tab
+          ? std::vector{*view.choice.tab}
+          : std::vector{board_choice::Tab::witnessed, board_choice::Tab::daily, board_choice::Tab::recorded};
+  for (std::size_t i = 0; i < reads.size(); ++i) view.tables.push_back({tabs[i], std::move(reads[i])});
+  // A name the board does not know is not here, as a player's page says.
+  const unsigned status = view.choice.me && !view.tables.front().read.me ? 404 : 200;
+  co_return page_answer(status, board_page::render(view), call.version());
+}
+
+http_server::Response no_player(const std::string& name, unsigned version) {
+  return page_answer(
+      404, board_page::message("No such player", "<p>No player is called " + board_page::escape(name) + ".</p>"),
+      version);
+}
+
+// The pages of a player's runs and daily results; false for an offset that is no whole number.
+bool read_offsets(const http_server::Target& target, board_read::PlayerAsk& ask) {
+  for (const auto& [key, offset] : {std::pair{"offset", &ask.offset}, std::pair{"daily_offset", &ask.daily_offset}}) {
+    const auto text = target.get(key);
+    if (!text) continue;
+    const auto value = board_choice::whole_number(*text);
+    if (!value) return false;
+    *offset = *value;
+  }
+  return true;
+}
+
+awaitable<Answer> player_answer(Call& call, const std::string& name) {
+  board_read::PlayerAsk ask{name};
+  if (!read_offsets(call.target, ask)) {
+    co_return page_answer(400, board_page::message("Not a page", "<p>The offset is a whole number.</p>"),
+                          call.version());
+  }
+  auto read = [ask](store::Store& store) { return board_read::player(store, ask); };
+  const board_read::PlayerRead found = co_await call.app.store.run(std::move(read));
+  if (!found.player) co_return no_player(name, call.version());
+  co_return page_answer(200, player_page::render(found, ask), call.version());
+}
+
+awaitable<Answer> show_player(Call& call) { co_return co_await player_answer(call, call.captures.at(0)); }
+
+// For a name a path cannot hold ("a/b"): /players?name=NAME.
+awaitable<Answer> show_player_by_query(Call& call) {
+  const auto name = call.target.get("name");
+  if (!name) {
+    co_return page_answer(404, board_page::message("No such player", "<p>A player's page is /players/NAME.</p>"),
+                          call.version());
+  }
+  co_return co_await player_answer(call, *name);
 }
 
 http_server::Response verdict_page(const failure::Said& said, unsigned version) {
@@ -83,7 +134,8 @@ http_server::Response name_page(const players::Outcome& outcome, unsigned versio
                       "<p>" + board_page::escape(taken.name) + ", your key is</p><p><code>" + taken.token +
                           "</code></p><p>It is shown this once, and it is the only proof of the name: keep it to "
                           "submit your recordings and to play as " +
-                          board_page::escape(taken.name) + " on any device. A lost key cannot be replaced.</p>"),
+                          board_page::escape(taken.name) + " on any device. A lost key cannot be replaced.</p>" +
+                          board_page::submit_form(taken.name, taken.token)),
                   version);
             },
             [&](const players::BadName& bad) {
@@ -163,6 +215,8 @@ void add_routes(http_server::Router& router) {
   router.page_failures(failure_page);
   router.add(http::verb::get, "/scores", Form::page, show_board);
   auto allowance = [](const Call& call) { return submission::wait_to_submit(call.app, call.client); };
+  router.add(http::verb::get, "/players", Form::page, show_player_by_query);
+  router.add(http::verb::get, "/players/*", Form::page, show_player);
   router.add(http::verb::post, "/scores/players", Form::page, take_name, allowance);
   router.add(http::verb::post, "/scores/runs", Form::page, take_run, allowance);
 }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/server/board_fill.h"
 #include "tests/server/http_client.h"
 #include "tests/server/postgres_cluster.h"
 #include "tests/server/recording_maker.h"
@@ -196,6 +197,140 @@ TEST_P(Api, NamesStayTextAndAreEscapedOnTheBoard) {
   EXPECT_EQ(names.size(), 2u) << "both runs are there: nothing was dropped";
   EXPECT_TRUE(std::find(names.begin(), names.end(), sql) != names.end());
   EXPECT_TRUE(std::find(names.begin(), names.end(), markup) != names.end());
+}
+
+// A board of 60 players, each with a best run and a lesser one today,
+// one older run, and games that scored 0: kept, on no board.
+void fill_board(const std::string& db) {
+  test_support::BoardFill fill(db);
+  const std::int64_t now = test_support::now_ms();
+  const std::int64_t today = std::max(now - 60'000, test_support::today() * test_support::day_ms);
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "p" + std::to_string(100 + i);
+    fill.run(name, store::Board::recorded, 10000 - 10 * i, today + i);
+    fill.run(name, store::Board::recorded, 5000 - 10 * i, today + 100 + i);
+  }
+  fill.run("old", store::Board::recorded, 9000, now - 10 * test_support::day_ms);
+  fill.run("nil", store::Board::recorded, 0, today);
+  fill.run("p100", store::Board::recorded, 0, today);
+  fill.run("a/b", store::Board::recorded, 20, today);
+}
+
+struct BoardCase {
+  const char* target;
+  int status;
+  std::int64_t total = 0, shown = 0, offset = 0, next = -1, previous = -1;  // -1: null
+  const char* first = "";                                                   // the first row's name, "" for any
+  std::int64_t place = 0;                                                   // the player's, -1 null, 0 not asked
+};
+
+// The board's pages: every run 100 at a time unless asked otherwise, the
+// pages' offsets, and a name's page.
+TEST_P(Api, PagesTheBoardAndFindsAPlayersPage) {
+  fill_board(db_);
+  ServerProcess server(db_);
+  const BoardCase cases[] = {
+      {"/api/v1/scores", 200, 122, 100, 0, 100, -1, "p100"},
+      {"/api/v1/scores?offset=100", 200, 122, 22, 100, -1, 0},
+      {"/api/v1/scores?offset=500", 200, 122, 0, 500, -1, 400},
+      {"/api/v1/scores?runs=best&limit=50", 200, 62, 50, 0, 50, -1, "p100"},
+      {"/api/v1/scores?runs=best&limit=50&offset=50", 200, 62, 12, 50, -1, 0, "p150"},
+      {"/api/v1/scores?runs=best&period=today&limit=50&offset=50", 200, 61, 11, 50, -1, 0, "p150"},
+      {"/api/v1/scores?runs=best&limit=10&name=p130", 200, 62, 10, 30, 40, 20, "p130", 31},
+      {"/api/v1/scores?limit=10&name=P130", 200, 122, 10, 30, 40, 20, "p130", 31},
+      {"/api/v1/scores?runs=best&limit=10&name=p130&offset=0", 200, 62, 10, 0, 10, -1, "p100", 31},
+      {"/api/v1/scores?runs=best&limit=50&name=old&period=today", 200, 61, 50, 0, 50, -1, "p100", -1},
+      {"/api/v1/scores?name=nil", 200, 122, 100, 0, 100, -1, "p100", -1},
+      {"/api/v1/scores?name=nobody", 404},
+      {"/api/v1/scores?name=a%09b", 404},
+      {"/api/v1/scores?offset=-1", 400},
+      {"/api/v1/scores?offset=x", 400},
+      {"/api/v1/scores?runs=some", 400},
+      {"/api/v1/scores?limit=101", 400},
+  };
+  for (const BoardCase& c : cases) {
+    const Reply reply = request(server.port(), "GET", c.target);
+    ASSERT_EQ(reply.status, c.status) << c.target << ": " << reply.body;
+    if (c.status != 200) continue;
+    const nlohmann::json body = reply.json();
+    auto number = [](const nlohmann::json& value) { return value.is_null() ? -1 : value.get<std::int64_t>(); };
+    EXPECT_EQ(body["total"], c.total) << c.target;
+    EXPECT_EQ(body["runs"].size(), c.shown) << c.target;
+    EXPECT_EQ(body["offset"], c.offset) << c.target;
+    EXPECT_EQ(number(body["next_offset"]), c.next) << c.target;
+    EXPECT_EQ(number(body["previous_offset"]), c.previous) << c.target;
+    if (*c.first) {
+      EXPECT_EQ(body["runs"][0]["name"], c.first) << c.target;
+    }
+    if (c.place) {
+      EXPECT_EQ(number(body["place"]), c.place) << c.target;
+    }
+    for (std::size_t i = 0; i < body["runs"].size(); ++i) {
+      EXPECT_GT(body["runs"][i]["score"], 0) << c.target << ": a game that scored 0 is on no board";
+      EXPECT_EQ(body["runs"][i]["place"], c.offset + static_cast<std::int64_t>(i) + 1) << c.target;
+    }
+  }
+}
+
+struct PlayerCase {
+  const char* target;
+  int status;
+  const char* name = "";
+  std::size_t runs = 0, dailies = 0;
+  std::int64_t next = -1;
+  std::int64_t recorded_place = -1;  // the best's place, -1 none
+};
+
+TEST_P(Api, AnswersAPlayersPage) {
+  {
+    fill_board(db_);
+    test_support::BoardFill fill(db_);
+    const std::int64_t today = test_support::today();
+    for (int day = 0; day < 3; ++day) {
+      fill.run("p101", store::Board::witnessed, 100 + day, (today - day) * test_support::day_ms + 1, today - day);
+    }
+  }
+  ServerProcess server(db_);
+  const PlayerCase cases[] = {
+      {"/api/v1/players/p101", 200, "p101", 5, 3, -1, 2},
+      {"/api/v1/players/P101?limit=2", 200, "p101", 2, 2, 2, 2},
+      {"/api/v1/players/p101?limit=2&offset=4&daily_offset=2", 200, "p101", 1, 1, -1, 2},
+      {"/api/v1/players/nil", 200, "nil", 0, 0, -1, -1},
+      {"/api/v1/players?name=a%2Fb", 200, "a/b", 1, 0, -1, 62},
+      {"/api/v1/players/nobody", 404},
+      {"/api/v1/players/%E2%80%8Bp101", 404},
+      {"/api/v1/players", 404},
+      {"/api/v1/players/p101?offset=-2", 400},
+  };
+  for (const PlayerCase& c : cases) {
+    const Reply reply = request(server.port(), "GET", c.target);
+    ASSERT_EQ(reply.status, c.status) << c.target << ": " << reply.body;
+    if (c.status != 200) {
+      EXPECT_NE(reply.json().value("code", ""), "") << c.target;
+      continue;
+    }
+    const nlohmann::json body = reply.json();
+    EXPECT_EQ(body["name"], c.name) << c.target;
+    EXPECT_EQ(body["runs"].size(), c.runs) << c.target;
+    EXPECT_EQ(body["dailies"].size(), c.dailies) << c.target;
+    EXPECT_EQ(body["next_offset"].is_null() ? -1 : body["next_offset"].get<std::int64_t>(), c.next) << c.target;
+    const nlohmann::json& recorded = body["bests"]["recorded"];
+    EXPECT_EQ(recorded.is_null() ? -1 : recorded["place"].get<std::int64_t>(), c.recorded_place) << c.target;
+    std::string last;
+    for (const auto& run : body["runs"]) {
+      EXPECT_GT(run["score"], 0) << c.target;
+      EXPECT_EQ(run["watch"], "/?watch=" + std::to_string(run["id"].get<std::int64_t>()));
+      if (!last.empty()) {
+        EXPECT_LE(run["submitted"].get<std::string>(), last) << "newest first";
+      }
+      last = run["submitted"];
+    }
+  }
+  const nlohmann::json p101 = request(server.port(), "GET", "/api/v1/players/p101").json();
+  EXPECT_EQ(p101["bests"]["recorded"]["score"], 9990);
+  EXPECT_EQ(p101["bests"]["daily"]["score"], 102);
+  EXPECT_EQ(p101["dailies"][0]["day"], test_support::today()) << "the latest day first";
+  EXPECT_EQ(p101["dailies"][0]["rank"], 1);
 }
 
 TEST_P(Api, SubmitsPastTheRateWaitTheirTurn) {
