@@ -111,15 +111,15 @@ awaitable<Answer> scores(Call& call) {
 
 Json run_row(const store::Run& run) {
   Json row{{"id", run.id},
-                     {"board", store::to_text(run.board)},
-                     {"score", run.score},
-                     {"level", run.level},
-                     {"food_eaten", run.food_eaten},
-                     {"game_seconds", run.game_seconds},
-                     {"ended", run.ended},
-                     {"submitted", submission::iso_time(run.submitted)},
-                     {"ranked", run.ranked},
-                     {"watch", "/?watch=" + std::to_string(run.id)}};
+           {"board", store::to_text(run.board)},
+           {"score", run.score},
+           {"level", run.level},
+           {"food_eaten", run.food_eaten},
+           {"game_seconds", run.game_seconds},
+           {"ended", run.ended},
+           {"submitted", submission::iso_time(run.submitted)},
+           {"ranked", run.ranked},
+           {"watch", "/?watch=" + std::to_string(run.id)}};
   if (run.daily) row["daily"] = *run.daily;
   if (!run.note.empty()) row["reason"] = run.note;
   return row;
@@ -147,12 +147,12 @@ awaitable<Answer> player_answer(Call& call, const std::string& name) {
     dailies.push_back({{"day", result.day}, {"rank", result.rank}, {"run", run_row(result.run)}});
   }
   Json body{{"name", found.player->name},
-                      {"bests",
-                       {{"witnessed", best_of(found.bests.witnessed, found.witnessed_place)},
-                        {"recorded", best_of(found.bests.recorded, found.recorded_place)},
-                        {"daily", best_of(found.bests.daily, std::nullopt)}}},
-                      {"runs", runs},
-                      {"dailies", dailies}};
+            {"bests",
+             {{"witnessed", best_of(found.bests.witnessed, found.witnessed_place)},
+              {"recorded", best_of(found.bests.recorded, found.recorded_place)},
+              {"daily", best_of(found.bests.daily, std::nullopt)}}},
+            {"runs", runs},
+            {"dailies", dailies}};
   add_pages(body, ask.offset, ask.limit, found.more_runs);
   Json daily_pages;
   add_pages(daily_pages, ask.daily_offset, ask.limit, found.more_dailies);

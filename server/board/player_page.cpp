@@ -134,7 +134,8 @@ std::string address(const std::string& name, std::int64_t offset, std::int64_t d
 
 std::string render(const board_read::PlayerRead& read, const board_read::PlayerAsk& ask) {
   const std::string& name = read.player->name;
-  std::string html = board_page::head(name + ": Gulpquest") + "<h1 class=\"player\">" + escape(name) + "<small>Player</small></h1>\n";
+  std::string html =
+      board_page::head(name + ": Gulpquest") + "<h1 class=\"player\">" + escape(name) + "<small>Player</small></h1>\n";
   html += "<nav>" + link(board_of(Tab::witnessed, name), "Witnessed board") +
           link(board_of(Tab::daily, name), "Today's daily") + link(board_of(Tab::recorded, name), "Recorded board") +
           "</nav>\n";

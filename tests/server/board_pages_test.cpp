@@ -248,7 +248,9 @@ TEST_P(BoardPages, NamesAreEscapedEverywhere) {
                                                             "/scores?board=recorded&offset=50&me=%3Cb%3Ex%26%22y%27"}) {
     const Reply page = get(target);
     EXPECT_EQ(page.body.find("<i>x"), std::string::npos) << target;
-    EXPECT_NE(page.body.find(markup_escaped), std::string::npos) << target << page.status << page.body.substr(page.body.find("<< target << page.status << page.body.substr(0, 4000);lt;b") - 200, 400);
+    EXPECT_NE(page.body.find(markup_escaped), std::string::npos)
+        << target << page.status
+        << page.body.substr(page.body.find("<< target << page.status << page.body.substr(0, 4000);lt;b") - 200, 400);
   }
   // Its page's address is percent-encoded.
   EXPECT_NE(get("/scores?board=recorded&offset=50").body.find("href=\"" + address + "\""), std::string::npos);
