@@ -18,8 +18,18 @@
 #                plays on to its end with 0, and standard error says the
 #                server was lost in play
 #   slow_start   every connection through the relay opens 1.5 s late, so the
-#                game has begun long before the server watches: still ranked
-#                witnessed, its lines held back alike
+#                game starts 3 s late, once the server has opened it: still
+#                ranked witnessed
+#   small        a terminal of 40 x 25, no row below the picture: the mark
+#                covers the right of the last row while the game waits for a
+#                key, and only then; the recording's checks still hold
+#   keys         --key FILE (the key alone, or a kept keys file) plays as the
+#                key's player from another folder, which keeps it; a key the server never gave is
+#                refused, and a kept one it never gave is forgotten
+#   daily        a witnessed daily game is not seeded by the server and is
+#                ranked; the day's second is not, and the last screen says why
+# Every game shows the verdict on its last screen until a key: the rank, the
+# board and the run's address, or why it was not ranked.
 # Exits 77 (skipped) when tmux (or, for reconnect, python3) is not installed.
 set -u
 play=$1
@@ -86,6 +96,7 @@ runs_on() { get "/api/v1/scores?board=$1" | grep -o '"id":' | wc -l; }
 
 # start [ENV=VALUE...] -- GAME ARGUMENTS: the pane's shell runs the game,
 # then keeps the pane for reading.
+size=(80 30)
 start() {
   rm -f "$work/status"
   cat >"$work/run.sh" <<RUN
@@ -97,7 +108,7 @@ exec sleep 600
 RUN
   tmux_ kill-server 2>/dev/null
   games=$((games + 1))
-  tmux_ new-session -d -s play -x 80 -y 30 "bash $work/run.sh" || fail "tmux cannot start a session"
+  tmux_ new-session -d -s play -x "${size[0]}" -y "${size[1]}" "bash $work/run.sh" || fail "tmux cannot start a session"
 }
 
 
@@ -161,16 +172,46 @@ play_a_game() {
   quit_game
 }
 
+# The last screen says TEXT (the verdict, or why there is none); a key
+# ends it at once.
+leave_last_screen() {
+  wait_for_text "$1"
+  wait_for_text "(Press any key)"
+  tmux_ send-keys -t play x
+  expect_status 0
+}
+
+# The row below the picture: the mark.
+mark_row() {
+  tmux_ capture-pane -p -t play | sed -n "$(((size[1] - 25) / 2 + 26))p" | sed 's/^ *//; s/ *$//'
+}
+wait_for_mark() {
+  for _ in $(seq 400); do
+    [[ $(mark_row) == "$1" ]] && return 0
+    sleep 0.05
+  done
+  fail "the row below the picture never said \"$1\" (it says \"$(mark_row)\")"
+}
+
 witnessed_as() { echo XDG_CONFIG_HOME="$1" "$game" --terminal --witness "http://127.0.0.1:$port" --player pelto; }
 
 case $play in
   witnessed)
     start_server
-    start "$(witnessed_as "$work/config")"
+    start "$(witnessed_as "$work/config")" --record "$work/game.rec"
     wait_for_note "Witnessed by http://127.0.0.1:$port as pelto"
+    wait_for_mark WITNESSED
     play_a_game 2
-    expect_status 0
+    wait_for_text "Rank 1 on the witnessed board"
+    leave_last_screen "http://127.0.0.1:$port/runs/1"
     grep -qF "witnessed the game" "$work/err" || fail "standard error does not give the verdict"
+    grep -qF "/runs/1" "$work/err" || fail "standard error does not give the run's address"
+    grep -qF "is the only proof of the name: a lost key cannot be replaced" "$work/err" ||
+      fail "the first game does not say the key is the only proof of the name"
+    grep -qE '^command --terminal --seed=[0-9]{10,16}$' "$work/game.rec" ||
+      fail "the game was not laid out from the server's seed: $(grep '^command' "$work/game.rec")"
+    "$replay_screen" "$work/game.rec" >"$work/replayed" 2>>"$work/err" || fail "the seeded recording did not replay"
+    [[ $(tail -n 1 "$work/replayed") == "ended 0" ]] || fail "the seeded replay did not end as the game did"
     [[ $(runs_on witnessed) == 1 ]] || fail "the witnessed board holds $(runs_on witnessed) runs, not 1"
     get "/api/v1/scores?board=witnessed" | grep -qF '"name":"pelto"' || fail "the run is not pelto's"
     tokens=$(find "$work/config/gulpquest" -name 'tokens-*' -type f)
@@ -180,14 +221,16 @@ case $play in
     start "$(witnessed_as "$work/config")"
     wait_for_note "Witnessed by"
     play_a_game 1
-    expect_status 0
+    leave_last_screen "on the witnessed board"
+    grep -qF "is the only proof of the name" "$work/err" && fail "a kept key is said to be new"
     [[ $(runs_on witnessed) == 2 ]] || fail "the second game was not ranked witnessed"
     [[ $(cat "$tokens") == "$before" ]] || fail "the token file changed"
     # Another player, the same name.
     start "$(witnessed_as "$work/other")"
     wait_for_note "Not witnessed: the name pelto is taken"
+    wait_for_mark "NOT WITNESSED"
     play_a_game 1
-    expect_status 0
+    leave_last_screen "NOT WITNESSED"
     grep -qF "the name pelto is taken at http://127.0.0.1:$port by someone else" "$work/err" ||
       fail "standard error does not say the name is taken"
     [[ $(runs_on witnessed) == 2 ]] || fail "a game was ranked under a name that is taken"
@@ -198,7 +241,7 @@ case $play in
     start "$(witnessed_as "$work/config")" --record "$work/game.rec"
     wait_for_note "Not witnessed: cannot reach http://127.0.0.1:$port"
     play_a_game 1
-    expect_status 0
+    leave_last_screen "NOT WITNESSED"
     grep -qF "the server at http://127.0.0.1:$port cannot be reached" "$work/err" ||
       fail "standard error does not say the server cannot be reached"
     "$replay_screen" "$work/game.rec" >"$work/replayed" 2>>"$work/err" || fail "the recording did not replay"
@@ -249,11 +292,11 @@ RELAY
     port=$relay_port
     start "$(witnessed_as "$work/config")"
     if [[ $play == slow_start ]]; then
-      begin_game # while the connections open
+      begin_game # once the server has opened the game
       wait_for_note "Witnessed by http://127.0.0.1:$relay_port"
       steps 2
       quit_game
-      expect_status 0
+      leave_last_screen "on the witnessed board"
       port=$server_port
       grep -qF "witnessed the game" "$work/err" || fail "the game that began before the server watched is not witnessed"
       [[ $(runs_on witnessed) == 1 ]] || fail "the witnessed board holds $(runs_on witnessed) runs, not 1"
@@ -266,6 +309,7 @@ RELAY
     kill "$(cat "$work/relay.pid")"
     wait "$(cat "$work/relay.pid")" 2>/dev/null
     wait_for_note "Lost http://127.0.0.1:$relay_port"
+    wait_for_mark "NOT WITNESSED"
     if [[ $play == lost ]]; then
       steps 1
       quit_game
@@ -278,12 +322,93 @@ RELAY
     steps 3
     start_relay
     wait_for_note "Witnessed by"
+    wait_for_mark WITNESSED
     port=$server_port
     steps 1
     quit_game
-    expect_status 0
+    leave_last_screen "on the witnessed board"
     grep -qF "witnessed the game" "$work/err" || fail "standard error does not give the verdict"
     [[ $(runs_on witnessed) == 1 ]] || fail "the game cut for 3 s was not ranked witnessed"
+    ;;
+  small)
+    size=(40 25)
+    start_server
+    start "$(witnessed_as "$work/config")" --record "$work/game.rec"
+    wait_for_text "Press any key to begin."
+    # The last row, while the title waits: the mark at its right.
+    last_row() { tmux_ capture-pane -p -t play | sed -n 25p; }
+    for _ in $(seq 200); do
+      [[ $(last_row) == *WITNESSED ]] && break
+      sleep 0.05
+    done
+    [[ $(last_row) == *WITNESSED ]] || fail "the title's last row has no mark: \"$(last_row)\""
+    tmux_ send-keys -t play x
+    wait_for_text "(Press any key to begin)"
+    tmux_ send-keys -t play x
+    sleep 1
+    [[ $(last_row) != *WITNESSED* ]] || fail "the mark stayed over the picture in play: \"$(last_row)\""
+    steps 1
+    quit_game
+    leave_last_screen "on the witnessed board"
+    "$replay_screen" "$work/game.rec" >"$work/replayed" 2>>"$work/err" ||
+      fail "the recording did not replay: the mark touched the cells"
+    [[ $(tail -n 1 "$work/replayed") == "ended 0" ]] || fail "the replay did not end as the game did"
+    ;;
+  keys)
+    start_server
+    start "$(witnessed_as "$work/config")"
+    wait_for_note "Witnessed by"
+    play_a_game 1
+    leave_last_screen "on the witnessed board"
+    tokens=$(find "$work/config/gulpquest" -name 'tokens-*' -type f)
+    key=$(sed -n 's/.*"pelto": "\(.*\)".*/\1/p' "$tokens")
+    [[ -n $key ]] || fail "no key for pelto in $tokens"
+    printf '%s\n' "$key" >"$work/key.txt"
+    # The key alone from a file, in another folder: the server says whose.
+    start XDG_CONFIG_HOME="$work/other" "$game" --terminal --witness "http://127.0.0.1:$port" --key "$work/key.txt"
+    wait_for_note "Witnessed by http://127.0.0.1:$port as pelto"
+    play_a_game 1
+    leave_last_screen "on the witnessed board"
+    grep -qF "the key for pelto is kept in $work/other/gulpquest/" "$work/err" || fail "it does not say where it keeps the key"
+    [[ $(stat -c %a "$work/other/gulpquest/$(basename "$tokens")") == 600 ]] || fail "the key is not kept with mode 600"
+    # The kept keys file, copied as it is, with the name.
+    cp "$tokens" "$work/copied.json"
+    start "$(witnessed_as "$work/third")" --key "$work/copied.json"
+    wait_for_note "Witnessed by http://127.0.0.1:$port as pelto"
+    play_a_game 1
+    leave_last_screen "on the witnessed board"
+    [[ $(runs_on witnessed) == 3 ]] || fail "the games with the key were not ranked witnessed"
+    # A key the server never gave: refused, the game plays unwitnessed.
+    echo 0123456789abcdef0123456789abcdef >"$work/bad.txt"
+    start XDG_CONFIG_HOME="$work/fourth" "$game" --terminal --witness "http://127.0.0.1:$port" --key "$work/bad.txt"
+    wait_for_note "never gave that key"
+    play_a_game 1
+    leave_last_screen "NOT WITNESSED"
+    [[ ! -e $work/fourth/gulpquest/$(basename "$tokens") ]] || fail "a key the server never gave was kept"
+    # A kept key the server never gave is forgotten; the others stay.
+    sed -i "s/\"$key\"/\"0123456789abcdef0123456789abcdef\"/" "$work/other/gulpquest/$(basename "$tokens")"
+    start "$(witnessed_as "$work/other")"
+    wait_for_note "so it is forgotten"
+    play_a_game 1
+    leave_last_screen "NOT WITNESSED"
+    ! grep -qF '"pelto"' "$work/other/gulpquest/$(basename "$tokens")" || fail "the unknown key was not forgotten"
+    ;;
+  daily)
+    start_server
+    start "$(witnessed_as "$work/config")" --daily=20447 --record "$work/game.rec"
+    wait_for_note "Witnessed by"
+    play_a_game 1
+    leave_last_screen "on the witnessed board"
+    grep -qx -- 'command --terminal --daily=20447' "$work/game.rec" ||
+      fail "the daily game's command is $(grep '^command' "$work/game.rec")"
+    grep -q -- '--seed' "$work/game.rec" && fail "the server seeded a daily game"
+    start "$(witnessed_as "$work/config")" --daily=20447
+    wait_for_note "Witnessed by"
+    play_a_game 1
+    wait_for_text "Not ranked"
+    leave_last_screen "first daily game"
+    tmux_ capture-pane -p -t play | grep -qi "rank null" && fail "the last screen says rank null"
+    grep -qF "first daily game of the day is ranked" "$work/err" || fail "standard error does not say why it is not ranked"
     ;;
   *)
     echo "unknown play \"$play\""
