@@ -4,7 +4,9 @@
 # in a detached tmux session of 80 x 30.
 #
 # Usage: witness_in_tmux.sh PLAY GULPQUEST SERVER REPLAY_SCREEN
-#   witnessed    a short game, quit: ranked on the witnessed board, the token
+#   witnessed    a short game, quit: ranked on the witnessed board, laid out
+#                from the server's seed, and replayed straight from the board
+#                (--replay URL); the token
 #                kept with mode 0600; a second game reuses it and is ranked
 #                too; the same name from another player's folder is told it
 #                is taken, and plays on
@@ -212,6 +214,18 @@ case $play in
       fail "the game was not laid out from the server's seed: $(grep '^command' "$work/game.rec")"
     "$replay_screen" "$work/game.rec" >"$work/replayed" 2>>"$work/err" || fail "the seeded recording did not replay"
     [[ $(tail -n 1 "$work/replayed") == "ended 0" ]] || fail "the seeded replay did not end as the game did"
+    # The run, replayed straight from the board, by either address.
+    for address in "http://127.0.0.1:$port/runs/1" "http://127.0.0.1:$port/api/v1/runs/1/recording"; do
+      start "$game" --terminal --replay "$address"
+      wait_for_note "Replay of $address: 1x"
+      tmux_ send-keys -t play + + + +
+      wait_for_note "Replay of $address: ended, any key closes it"
+      tmux_ send-keys -t play x
+      expect_status 0
+    done
+    "$game" --terminal --replay "http://127.0.0.1:$port/runs/99" 2>"$work/err" </dev/null && fail "a run the board lacks replayed"
+    grep -qF "cannot replay http://127.0.0.1:$port/runs/99: http://127.0.0.1:$port has no such run" "$work/err" ||
+      fail "a run the board lacks is not said so: $(cat "$work/err")"
     [[ $(runs_on witnessed) == 1 ]] || fail "the witnessed board holds $(runs_on witnessed) runs, not 1"
     get "/api/v1/scores?board=witnessed" | grep -qF '"name":"pelto"' || fail "the run is not pelto's"
     tokens=$(find "$work/config/gulpquest" -name 'tokens-*' -type f)
