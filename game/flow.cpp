@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double monster_pace = 0.4;  // seconds between monster steps
-constexpr double bomb_pace = 1.0;     // seconds between bomb ticks
 const std::string escape_key = "\x1B";
 
 // One piece of the title: its colour, its text, and whether it ends its line.
@@ -58,23 +56,18 @@ bool windowed_by_command_line() { return find_text(upper_ascii(argument_text()),
 
 std::string read_upper_key() { return upper_ascii(read_key()); }
 
-// The frame loop's two clocks: each pace is measured from the end of the
+// Each of the frame loop's two paces is measured from the end of the
 // previous step.
-struct Clocks {
-  double monster_clock;
-  double bomb_clock;
-};
-
-void run_frame(Clocks& clocks) {
+void run_frame() {
   const std::string key = read_upper_key();
   if (key == escape_key) ask_quit();
-  if (clock_seconds() - clocks.monster_clock > monster_pace) {
+  if (clock_seconds() - monster_clock > monster_pace) {
     move_monsters();
-    clocks.monster_clock = clock_seconds();
+    monster_clock = clock_seconds();
   }
-  if (clock_seconds() - clocks.bomb_clock > bomb_pace) {
+  if (clock_seconds() - bomb_clock > bomb_pace) {
     tick_bombs();
-    clocks.bomb_clock = clock_seconds();
+    bomb_clock = clock_seconds();
   }
   arm_bomb(key);
   move_player(key);
@@ -85,7 +78,7 @@ void run_frame(Clocks& clocks) {
   // Nothing can happen before the next key or the next step of either
   // clock, so a frame that read no key rests until then.
   if (key.empty() && level_over != 1) {
-    rest_until(std::min(clocks.monster_clock + monster_pace, clocks.bomb_clock + bomb_pace));
+    rest_until(std::min(monster_clock + monster_pace, bomb_clock + bomb_pace));
   }
 }
 
@@ -122,11 +115,10 @@ void play_level() {
   flush_keys();
   wait_key();
   clear_message();
-  Clocks clocks;
-  clocks.monster_clock = clock_seconds();
-  clocks.bomb_clock = clock_seconds();
+  monster_clock = clock_seconds();
+  bomb_clock = clock_seconds();
   do {
-    run_frame(clocks);
+    run_frame();
   } while (level_over != 1);
 }
 

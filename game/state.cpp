@@ -17,6 +17,8 @@ std::int32_t fuse_seconds = 0;
 std::int32_t monsters_killed = 0;
 std::int32_t food_eaten = 0;
 std::int32_t long_life_used = 0;
+double monster_clock = 0;
+double bomb_clock = 0;
 
 void reset_state() {
   food.fresh(1);
@@ -26,6 +28,7 @@ void reset_state() {
   lives = score = level = level_over = 0;
   bombs_left = bomb_armed = blast_radius = fuse_seconds = 0;
   monsters_killed = food_eaten = long_life_used = 0;
+  monster_clock = bomb_clock = 0;
 }
 
 void start_new_game() {

@@ -47,6 +47,13 @@ extern std::int32_t monsters_killed;
 extern std::int32_t food_eaten;
 extern std::int32_t long_life_used;
 
+// The frame loop's two clocks: the readings at the last monster step and
+// the last bomb tick, each pace measured from there.
+constexpr double monster_pace = 0.4;  // seconds between monster steps
+constexpr double bomb_pace = 1.0;     // seconds between bomb ticks
+extern double monster_clock;
+extern double bomb_clock;
+
 // The state at program start: one zero element in food and monsters, every
 // bomb slot and variable zero.
 void reset_state();

@@ -32,6 +32,7 @@ struct Screen {
 std::mutex lock;
 Screen screen;
 void (*change_hook)() = nullptr;
+bool painting = true;  // the picture follows the cells
 
 Cell& grid_at(int row, int column) { return screen.grid[(row - 1) * columns + (column - 1)]; }
 
@@ -42,6 +43,7 @@ void paint(int row, int column, Cell cell) {
   if (old.code == cell.code && old.color == cell.color) return;
   old = cell;
   screen.changed = true;
+  if (!painting) return;
   const auto& rows_of_glyph = glyphs[cell.code];
   constexpr int size = glyph_size;
   for (int line = 0; line < size; ++line) {
@@ -53,7 +55,7 @@ void paint(int row, int column, Cell cell) {
 void scroll_up() {
   screen.changed = true;
   std::copy(screen.grid.begin() + columns, screen.grid.end(), screen.grid.begin());
-  std::copy(screen.picture.begin() + width * glyph_size, screen.picture.end(), screen.picture.begin());
+  if (painting) std::copy(screen.picture.begin() + width * glyph_size, screen.picture.end(), screen.picture.begin());
   for (int column = 1; column <= columns; ++column) paint(rows, column, blank);
 }
 
@@ -89,7 +91,7 @@ void put(std::uint8_t code) {
 void clear_locked() {
   screen.changed = true;
   screen.grid.fill(blank);
-  screen.picture.fill(0);
+  if (painting) screen.picture.fill(0);
   screen.row = 1;
   screen.column = 1;
 }
@@ -117,6 +119,12 @@ void reset() {
 }
 
 void clear() { change(clear_locked); }
+
+void paint_picture(bool paint) {
+  std::lock_guard guard(lock);
+  painting = paint;
+  if (paint) screen.picture.fill(0);
+}
 
 void locate(int row, int column) {
   std::lock_guard guard(lock);

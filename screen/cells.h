@@ -30,6 +30,10 @@ using Grid = std::array<Cell, columns * rows>;  // row by row
 extern const std::array<std::uint32_t, 256> palette;
 
 void reset();  // blank screen, cursor at 1,1, colour 15
+// Whether the picture is painted as the cells change (at first, yes). A
+// replay that only reads the cells, as the scoreboard's prover does, is
+// faster without; turned back on, the picture starts blank.
+void paint_picture(bool paint);
 void clear();
 void locate(int row, int column);
 void set_color(int foreground);

@@ -13,13 +13,13 @@
 #include <utility>
 #include <variant>
 
+#include "recording/format.h"
+#include "recording/reader.h"
 #include "screen/command_line.h"
 #include "screen/daily.h"
 #include "screen/front_end.h"
 #include "screen/last_screen.h"
 #include "screen/recording/files.h"
-#include "screen/recording/format.h"
-#include "screen/recording/reader.h"
 #include "screen/recording/session.h"
 #include "screen/recording/viewer.h"
 #include "screen/screen.h"

@@ -6,28 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "recording/named_keys.h"
+
 namespace keys {
 
 // The named keys are code 255 and a letter; every front end gives them,
-// and recordings write them, by these letters.
-namespace named {
-constexpr char code = '\xFF';
-constexpr char up = 'H';
-constexpr char down = 'P';
-constexpr char left = 'K';
-constexpr char right = 'M';
-constexpr char insert = 'R';
-constexpr char erase = 'S';  // Delete
-constexpr char home = 'G';
-constexpr char end = 'O';
-constexpr char page_up = 'I';
-constexpr char page_down = 'Q';
-// F1 to F10: ';' to 'D', in order.
-constexpr char function(int number) { return static_cast<char>(';' + number - 1); }
-constexpr char close = 'X';  // the window's close request
-// Every letter above.
-constexpr std::string_view letters = "HPKMRSGOIQ;<=>?@ABCDX";
-}  // namespace named
+// and recordings write them, by these letters (recording/named_keys.h).
+namespace named = named_keys;
 
 // A named key's text.
 inline std::string named_key(char letter) { return std::string{named::code, letter}; }

@@ -14,5 +14,6 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 cmake --preset web >/dev/null
 cmake --build --preset web
 cmake --preset release >/dev/null
-cmake --build --preset release --target gulpquest-server gulpquest-verify
+# The desktop game too: the README records a game with it to send.
+cmake --build --preset release --target gulpquest-server gulpquest-verify gulpquest
 exec build/release/server/gulpquest-server --web build/web "$@"

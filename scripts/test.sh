@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every front end with warnings as errors and
 # runs the whole suite, then again under the address and undefined-behaviour
-# sanitizers, then fuzzes the game and the recording reader for a while
-# (GULPQUEST_FUZZ_SECONDS between them, 60 by default) starting from the
-# committed corpora, then plays the web page in Chromium and the table of
-# front ends (one game recorded and replayed in each), and last builds the
+# sanitizers, then the server's tests under the thread sanitizer, then fuzzes
+# the game and the recording reader for a while (GULPQUEST_FUZZ_SECONDS
+# between them, 60 by default) and the server's parsers for a few seconds
+# each, starting from the committed corpora, then plays the web page in
+# Chromium and the table of front ends (one game recorded and replayed in each), and last builds the
 # Windows program and plays it under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,14 @@ for preset in ci asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== tsan"
+# The server, its provers and their tests only (those of tests/server, the
+# label "server"): the rest of the program runs on one thread. A race ends
+# the server (halt_on_error), failing its test.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs" -L server
 
 echo "== fuzz"
 cmake --preset fuzz >/dev/null
@@ -32,6 +41,15 @@ build/fuzz/tests/fuzz/fuzz_game "$corpus" -max_total_time="$game_seconds" -max_l
   -timeout=60 -rss_limit_mb=4096 -artifact_prefix=build/fuzz/ -print_final_stats=1
 build/fuzz/tests/fuzz/fuzz_recording "$recordings" -max_total_time="$((fuzz_seconds - game_seconds))" -max_len=4096 \
   -timeout=60 -rss_limit_mb=4096 -artifact_prefix=build/fuzz/recording- -print_final_stats=1
+# The server's parsers of what a client sends: cheap inputs, a few seconds each
+# (their long runs are in docs/performance.md).
+for parser in target form_data witness_messages api_bodies; do
+  seeds=$(mktemp -d)
+  cp "tests/fuzz/${parser}_corpus/"* "$seeds"
+  build/fuzz/tests/fuzz/fuzz_$parser "$seeds" -max_total_time=4 -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="build/fuzz/$parser-" -print_final_stats=1
+  rm -rf "$seeds"
+done
 
 echo "== web"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}

@@ -1,22 +1,21 @@
 // The JSON API under /api/v1 (docs/server-api.md): players, runs, the
-// board.
+// board. Each outcome of a submission or a name becomes its answer here,
+// in one place.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
-#include "server/http/connection.h"
-
-struct App;
+#include "server/http/router.h"
+#include "server/players.h"
+#include "server/submission.h"
 
 namespace api {
 
-// True when the request was one of the API's and has been answered.
-bool handle(App& app, http_server::Request& request, const http_server::Exchange& exchange);
+void add_routes(http_server::Router& router);
 
-// The name rule: 1 to 24 characters (UTF-8 counts a character once), no
-// control character. "" when good, else why not.
-std::string name_fault(const std::string& name);
+http_server::Response answer(const submission::Outcome& outcome, unsigned version);
+http_server::Response answer(const players::Outcome& outcome, unsigned version);
 
-http_server::Response json(unsigned status, const nlohmann::json& body, unsigned version);
+nlohmann::json run_json(const store::Run& run, std::int64_t rank);
 
 }  // namespace api

@@ -1,31 +1,30 @@
 #include "server/app.h"
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/post.hpp>
-
 namespace {
 
 std::size_t queue_for(int workers) { return static_cast<std::size_t>(std::max(16, workers * 4)); }
 
+AddressBook::Limits limits_of(const server_options::Options& options, int sockets_total) {
+  AddressBook::Limits limits;
+  limits.sockets_each = options.connections_per_address;
+  limits.sockets_total = sockets_total;
+  limits.submits_a_minute = options.submit_rate;
+  limits.proving_ms_a_minute = options.submit_rate > 0 ? options.proving_ms_a_minute : 0;
+  return limits;
+}
+
 }  // namespace
 
-App::App(const server_options::Options& chosen, std::unique_ptr<store::Store> opened, std::string prover)
+App::App(boost::asio::io_context& context, const server_options::Options& chosen, std::unique_ptr<store::Store> opened,
+         provers::Zygotes zygotes, int sockets_total)
     : options(chosen),
-      store(std::move(opened)),
-      provers(std::move(prover), chosen.workers, queue_for(chosen.workers), prover::Limits{}),
-      addresses(chosen.connections_per_address, chosen.submit_rate) {}
+      io(context),
+      store(io, std::move(opened), 4),
+      provers(io, std::move(zygotes), queue_for(chosen.workers)),
+      addresses(io, limits_of(chosen, sockets_total)),
+      refused(io) {}
 
 App::~App() {
   provers.drain();
-  store_threads.join();
-}
-
-void App::offload(std::function<void()> work) {
-  auto busy =
-      std::make_shared<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(io.get_executor());
-  boost::asio::post(store_threads, [work = std::move(work), busy, this] {
-    work();
-    // The guard goes on the I/O thread, after any answer posted there.
-    boost::asio::post(io, [busy] {});
-  });
+  store.join();
 }

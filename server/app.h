@@ -1,32 +1,27 @@
 // What every part of the server shares: its options, the one I/O thread
-// that answers every request, the store, the provers and the clients'
-// addresses. The parts that answer requests (the API, the board, witnessed
-// play) take it; serve.h puts them together.
+// that answers every request, the store on its own threads, the provers,
+// and what the I/O thread alone keeps of its clients.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/thread_pool.hpp>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "server/http/address_book.h"
 #include "server/options.h"
-#include "server/store/store.h"
-#include "server/verifier/prover_pool.h"
+#include "server/refused_runs.h"
+#include "server/threads.h"
 
 struct App {
-  App(const server_options::Options& options, std::unique_ptr<store::Store> store, std::string prover);
+  App(boost::asio::io_context& io, const server_options::Options& options, std::unique_ptr<store::Store> store,
+      provers::Zygotes zygotes, int sockets_total);
   ~App();
 
-  // Runs `work` off the I/O thread: the store may block.
-  void offload(std::function<void()> work);
-
   server_options::Options options;
-  boost::asio::io_context io{1};
-  std::unique_ptr<store::Store> store;
-  prover::Pool provers;
-  boost::asio::thread_pool store_threads{4};
-  AddressBook addresses;
+  boost::asio::io_context& io;  // the one I/O thread's
+  StoreThreads store;
+  Provers provers;
+  threads::IoOnly<AddressBook> addresses;
+  threads::IoOnly<RefusedRuns> refused;
   bool draining = false;  // stopping: no new request is taken
 };

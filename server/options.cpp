@@ -50,7 +50,9 @@ std::string usage() {
          "  --workers N          recordings replayed at once (the cores by default)\n"
          "  --submit-rate N      submits a minute from one address (60; 0 for no limit)\n"
          "  --connections-per-address N  connections one address may hold at once (64; 0 for no limit)\n"
-         "  --origin URL         a page origin besides the server's own that may play witnessed games\n"
+         "  --origin URL         a page origin besides the server's own that may post forms, send runs\n"
+         "                       and play witnessed games\n"
+         "  --access-log FILE    one line a request, appended to FILE (- for standard output); none by default\n"
          "  --help, --version\n"
          "\n"
          "SIGTERM or SIGINT: takes no new request, finishes what it has acknowledged and ends with 0.\n"
@@ -76,7 +78,8 @@ Options parse(int argc, char** argv) {
       return options;
     }
     const bool takes_value = word == "--listen" || word == "--db" || word == "--web" || word == "--workers" ||
-                             word == "--submit-rate" || word == "--connections-per-address" || word == "--origin";
+                             word == "--submit-rate" || word == "--connections-per-address" || word == "--origin" ||
+                             word == "--access-log";
     if (!takes_value) {
       options.error = "unknown option " + std::string(word);
       return options;
@@ -90,14 +93,19 @@ Options parse(int argc, char** argv) {
     if (word == "--listen") good = listen_on(value, options);
     if (word == "--db") {
       options.db = std::string(value);
+      options.db_given = true;
       good =
           value.rfind("sqlite:", 0) == 0 || value.rfind("postgresql://", 0) == 0 || value.rfind("postgres://", 0) == 0;
     }
-    if (word == "--web") options.web = std::string(value);
+    if (word == "--web") {
+      options.web = std::string(value);
+      options.web_given = true;
+    }
     if (word == "--workers") good = number(value, 1, 1024, options.workers);
     if (word == "--submit-rate") good = number(value, 0, 1000000, options.submit_rate);
     if (word == "--connections-per-address") good = number(value, 0, 1000000, options.connections_per_address);
     if (word == "--origin") options.origin = std::string(value);
+    if (word == "--access-log") options.access_log = std::string(value);
     if (!good) {
       options.error = "bad value for " + std::string(word) + ": " + std::string(value);
       return options;

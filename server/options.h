@@ -1,6 +1,7 @@
 // gulpquest-server's command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace server_options {
@@ -8,12 +9,16 @@ namespace server_options {
 struct Options {
   std::string host = "127.0.0.1";
   unsigned short port = 8080;
-  std::string db;        // "sqlite:PATH" or a PostgreSQL URI; a file of the user's by default
-  std::string web;       // the page's folder
-  int workers = 0;       // provers at once; the cores by default
-  int submit_rate = 60;  // submits a minute from one address; 0 for no limit
-  int connections_per_address = 64;
-  std::string origin;  // the Origin witnessed play takes, besides the server's own
+  std::string db;                             // "sqlite:PATH" or a PostgreSQL URI; a file of the user's by default
+  std::string web;                            // the page's folder
+  bool db_given = false;                      // false: the default file, whose folder is made when missing
+  bool web_given = false;                     // true: the folder must be there
+  int workers = 0;                            // provers at once; the cores by default
+  int submit_rate = 60;                       // submits a minute from one address; 0 for no limit
+  int connections_per_address = 64;           // sockets, HTTP and WebSocket alike
+  std::int64_t proving_ms_a_minute = 20'000;  // prover time one address or player may spend a minute
+  std::string access_log;                     // "" for none, "-" for standard output, or a file
+  std::string origin;                         // the Origin witnessed play takes, besides the server's own
   bool help = false;
   bool version = false;
   std::string error;  // what is wrong with the command line, "" when nothing

@@ -3,8 +3,10 @@
 // listener, and the stop on SIGTERM or SIGINT.
 #pragma once
 
+#include <boost/asio/ip/tcp.hpp>
+
 struct App;
 
-// Serves until SIGTERM or SIGINT, then takes no new request, finishes what
-// it acknowledged, and returns the exit status.
-int serve(App& app);
+// Serves on `acceptor` until SIGTERM or SIGINT, then takes no new request,
+// finishes what it acknowledged, and returns the exit status.
+int serve(App& app, boost::asio::ip::tcp::acceptor acceptor);

@@ -39,9 +39,7 @@ bool plain(std::string_view path) {
 
 std::optional<http_server::FileResponse> answer(const std::string& folder, const std::string& target,
                                                 unsigned version) {
-  std::string_view path = target;
-  path = path.substr(0, path.find_first_of("?#"));
-  std::string wanted(path);
+  std::string wanted(target);
   if (wanted == "/") wanted = "/index.html";
   if (folder.empty() || !plain(wanted)) return std::nullopt;
   const std::string file = folder + wanted;
@@ -54,7 +52,6 @@ std::optional<http_server::FileResponse> answer(const std::string& folder, const
   response.set(boost::beast::http::field::content_type, type_of(wanted));
   // The page checks for a newer copy; its service worker keeps it offline.
   response.set(boost::beast::http::field::cache_control, "no-cache");
-  response.set("X-Content-Type-Options", "nosniff");
   return response;
 }
 

@@ -1,34 +1,23 @@
 #include "server/submission.h"
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/post.hpp>
-#include <chrono>
 #include <ctime>
 
 #include "server/app.h"
+#include "server/clock.h"
 #include "server/tokens.h"
 
 namespace submission {
 namespace {
 
-Answer error(int status, const char* code, const std::string& why, int retry_after = 0) {
-  nlohmann::json body{{"error", why}, {"code", code}};
-  if (retry_after > 0) body["retry_after"] = retry_after;
-  return Answer{status, body, retry_after};
-}
+constexpr std::int64_t day_ms = 86'400'000;
+constexpr std::int64_t grace_ms = 5 * 60'000;
 
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+std::string player_key(std::int64_t id) { return "player " + std::to_string(id); }
 
-// On a prover's thread, with the verdict: the store, and what to answer.
-Answer keep(App& app, const store::Player& player, const std::string& text, const verdict::Verdict& verdict,
-            const Judge& judge) {
-  if (!verdict.proven)
-    return Answer{400, nlohmann::json{{"error", verdict.error}, {"code", "refused"}, {"line", verdict.line}}};
+store::NewRun new_run(const store::Player& player, const std::string& text, const verdict::Verdict& verdict,
+                      std::int64_t now) {
   store::NewRun run{player.id,
-                    "recorded",
+                    store::Board::recorded,
                     tokens::hash(text),
                     text,
                     verdict.score,
@@ -37,32 +26,73 @@ Answer keep(App& app, const store::Player& player, const std::string& text, cons
                     verdict.game_seconds,
                     verdict.ended,
                     verdict.daily,
-                    ""};
-  if (judge) judge(verdict, run);
-  const std::int64_t submitted = now_ms();
-  const store::AddResult added = app.store->add_run(run, submitted);
-  if (added.outcome == store::Added::duplicate) {
-    return Answer{409,
-                  nlohmann::json{{"error", "this recording was sent before"}, {"code", "duplicate"}, {"id", added.id}}};
+                    "",
+                    verdict.identity,
+                    verdict::marks_text(verdict.marks)};
+  if (run.daily && !daily_of_today(*run.daily, now)) run.daily.reset();
+  return run;
+}
+
+struct Kept {
+  store::AddResult added;
+  std::optional<store::Run> run;
+  std::int64_t rank = 0;
+};
+
+// On a store thread: the run, and as it now stands.
+Kept keep(store::Store& store, const store::NewRun& run, std::int64_t now) {
+  Kept kept{store.add_run(run, now), std::nullopt, 0};
+  if (kept.added.outcome == store::Added::duplicate) return kept;
+  kept.run = store.run(kept.added.id);
+  if (kept.run) kept.rank = store.rank(*kept.run);
+  return kept;
+}
+
+// The proof itself: the provers' allowance, the replay, the verdict kept.
+threads::awaitable<Outcome> prove(App& app, Recording& recording, const store::Player& player) {
+  const std::string client_key = recording.client;
+  const std::string players_key = player_key(player.id);
+  if (const int wait = std::max(app.addresses->may_prove(client_key), app.addresses->may_prove(players_key))) {
+    co_return TooMany{wait};
   }
-  // Only a daily witnessed game may be kept unranked (a later try of the
-  // day): the store says which; every other run is as it was sent.
-  std::optional<store::Run> stored;
-  if (run.daily && run.board == "witnessed") {
-    stored = app.store->run(added.id);
-  } else {
-    stored = store::Run{added.id,         player.name, run.board, run.score, run.level, run.food_eaten,
-                        run.game_seconds, run.ended,   submitted, run.daily, true,      run.note};
+  const std::string hash = tokens::hash(recording.text);
+  Provers::Proof proof = co_await app.provers.prove(recording.text, recording.with_clock);
+  app.addresses->spent_proving(client_key, proof.ms);
+  app.addresses->spent_proving(players_key, proof.ms);
+  if (!proof.verdict) co_return Failed{failure::Kind::busy};
+  const verdict::Verdict& verdict = *proof.verdict;
+  if (verdict.outcome == verdict::Outcome::server_failed) {
+    failure::log(failure::Kind::prover_failed, recording.route, verdict.error);
+    co_return Failed{failure::Kind::prover_failed};
   }
-  if (!stored) return error(500, "store_unavailable", "the run was kept but cannot be read back");
-  nlohmann::json body = run_json(*stored, app.store->rank(*stored));
-  body.erase("name");
-  body.erase("submitted");
-  if (!run.note.empty()) body["reason"] = run.note;
-  return Answer{201, body};
+  if (!verdict.proven) {
+    app.refused->remember(hash, {verdict.error, verdict.line});
+    co_return Refused{verdict.error, verdict.line};
+  }
+  const std::int64_t now = server_clock::now_ms();
+  store::NewRun run = new_run(player, recording.text, verdict, now);
+  if (recording.judge) recording.judge(verdict, run);
+  Kept kept;
+  try {
+    auto add = [run, now](store::Store& store) { return keep(store, run, now); };
+    kept = co_await app.store.run(std::move(add));
+  } catch (const std::exception& fault) {
+    failure::log(failure::Kind::store_unavailable, recording.route, fault.what());
+    co_return Failed{failure::Kind::store_unavailable};
+  }
+  if (kept.added.outcome == store::Added::duplicate) co_return Duplicate{kept.added.id};
+  if (!kept.run) {
+    failure::log(failure::Kind::store_unavailable, recording.route, "a kept run could not be read back");
+    co_return Failed{failure::Kind::store_unavailable};
+  }
+  co_return Ranked{*kept.run, kept.rank};
 }
 
 }  // namespace
+
+bool daily_of_today(std::int64_t day, std::int64_t now_ms) {
+  return day == (now_ms - grace_ms) / day_ms || day == (now_ms + grace_ms) / day_ms;
+}
 
 std::string iso_time(std::int64_t unix_ms) {
   const std::time_t seconds = static_cast<std::time_t>(unix_ms / 1000);
@@ -73,67 +103,37 @@ std::string iso_time(std::int64_t unix_ms) {
   return text;
 }
 
-nlohmann::json run_json(const store::Run& run, std::int64_t rank) {
-  nlohmann::json out{{"id", run.id},
-                     {"name", run.name},
-                     {"score", run.score},
-                     {"level", run.level},
-                     {"food_eaten", run.food_eaten},
-                     {"game_seconds", run.game_seconds},
-                     {"ended", run.ended},
-                     {"board", run.board},
-                     {"submitted", iso_time(run.submitted)}};
-  if (run.ranked) {
-    out["rank"] = rank;
+threads::awaitable<Whose> player(App& app, const std::string& token, std::string_view route) {
+  if (token.empty()) co_return NoToken{};
+  try {
+    auto find = [hash = tokens::hash(token)](store::Store& store) { return store.player_by_token(hash); };
+    std::optional<store::Player> found = co_await app.store.run(std::move(find));
+    if (!found) co_return UnknownToken{};
+    co_return *found;
+  } catch (const std::exception& fault) {
+    failure::log(failure::Kind::store_unavailable, route, fault.what());
+    co_return Failed{failure::Kind::store_unavailable};
+  }
+}
+
+threads::awaitable<Outcome> submit(App& app, Recording recording) {
+  if (const auto* token = std::get_if<std::string>(&recording.who); token && token->empty()) co_return NoToken{};
+  if (const int wait = app.addresses->submit(recording.client)) co_return TooMany{wait};
+  // Refused before: the same words again, and no prover spent on it.
+  if (auto refusal = app.refused->find(tokens::hash(recording.text))) {
+    co_return Refused{refusal->error, refusal->line};
+  }
+  store::Player player;
+  if (const auto* known = std::get_if<store::Player>(&recording.who)) {
+    player = *known;
   } else {
-    out["rank"] = nullptr;
+    Whose whose = co_await submission::player(app, std::get<std::string>(recording.who), recording.route);
+    if (std::holds_alternative<NoToken>(whose)) co_return NoToken{};
+    if (std::holds_alternative<UnknownToken>(whose)) co_return UnknownToken{};
+    if (const auto* failed = std::get_if<Failed>(&whose)) co_return *failed;
+    player = std::get<store::Player>(whose);
   }
-  if (run.daily) out["daily"] = *run.daily;
-  return out;
-}
-
-Answer store_unavailable() { return error(503, "store_unavailable", "the scores cannot be kept right now", 5); }
-
-void player(App& app, const std::string& token, std::function<void(Whose)> done) {
-  app.offload([&app, token, done = std::move(done)] {
-    Whose found;
-    try {
-      if (!token.empty()) found.player = app.store->player_by_token(tokens::hash(token));
-    } catch (const std::exception&) {
-      found.store_failed = true;
-    }
-    boost::asio::post(app.io, [done, found] { done(found); });
-  });
-}
-
-void recording(App& app, const std::string& address, const std::string& token, std::string text,
-               std::function<void(Answer)> done, Judge judge, bool with_clock) {
-  if (token.empty()) return done(error(401, "no_token", "no token: register a name first"));
-  if (const int wait = app.addresses.submit(address, std::chrono::steady_clock::now())) {
-    return done(error(429, "too_many", "too many submits from this address; try again later", wait));
-  }
-  auto shared_text = std::make_shared<std::string>(std::move(text));
-  player(app, token, [&app, shared_text, done, judge, with_clock](Whose whose) {
-    if (whose.store_failed) return done(store_unavailable());
-    const std::optional<store::Player>& found = whose.player;
-    if (!found) return done(error(401, "unknown_token", "the token is not one this server gave"));
-    prover::Job job;
-    job.recording = *shared_text;
-    job.with_clock = with_clock;
-    // The I/O thread runs on until the answer is sent, even while draining.
-    auto busy = std::make_shared<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
-        app.io.get_executor());
-    job.done = [&app, shared_text, done, judge, busy, player = *found](verdict::Verdict verdict) {
-      Answer answer;
-      try {
-        answer = keep(app, player, *shared_text, verdict, judge);
-      } catch (const std::exception& failure) {
-        answer = store_unavailable();
-      }
-      boost::asio::post(app.io, [done, busy, answer = std::move(answer)] { done(answer); });
-    };
-    if (!app.provers.submit(std::move(job))) done(error(503, "busy", "every prover is busy; try again soon", 5));
-  });
+  co_return co_await prove(app, recording, player);
 }
 
 }  // namespace submission

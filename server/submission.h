@@ -1,43 +1,67 @@
-// A recording on its way to the board: the player's token, the submit
-// rate, a prover, the verdict, the store. Used by the API, the board's
-// form and witnessed play alike.
+// A recording on its way to the board, as one coroutine: whose it is, the
+// client's allowances, a prover's verdict, the store; and what came of it,
+// as a typed outcome. The API, the board's form and witnessed play each
+// turn the outcome into their own answer, in one place each.
 #pragma once
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <variant>
 
+#include "prover/verdict.h"
+#include "server/failure.h"
 #include "server/store/store.h"
-#include "server/verifier/verdict.h"
+#include "server/threads.h"
 
 struct App;
 
 namespace submission {
 
-struct Answer {
-  int status = 500;
-  nlohmann::json body;
-  int retry_after = 0;  // seconds, for 429 and 503
+struct Ranked {
+  store::Run run;  // run.ranked is false for a later daily try; run.note says why a board was chosen
+  std::int64_t rank = 0;
+};
+struct Refused {
+  std::string error;
+  int line = 0;
+};
+struct Duplicate {
+  std::int64_t id = 0;
+};
+struct NoToken {};
+struct UnknownToken {};
+struct TooMany {
+  int retry_after = 1;
+};
+// The server's failure, never the player's: busy, a prover or the store.
+struct Failed {
+  failure::Kind kind;
 };
 
-// How the board of a proven run is decided (witnessed play judges the
-// pace); by default the recorded board. Runs on a prover's thread.
+using Outcome = std::variant<Ranked, Refused, Duplicate, NoToken, UnknownToken, TooMany, Failed>;
+
+// Witnessed play decides the board of a proven run from its verdict.
 using Judge = std::function<void(const verdict::Verdict& verdict, store::NewRun& run)>;
 
-// On the I/O thread; `done` comes back on the I/O thread.
-void recording(App& app, const std::string& address, const std::string& token, std::string text,
-               std::function<void(Answer)> done, Judge judge = nullptr, bool with_clock = false);
-
-// Whose a token is, asked off the I/O thread: the player, none, or the
-// store could not say.
-struct Whose {
-  std::optional<store::Player> player;
-  bool store_failed = false;
+struct Recording {
+  std::string client;                            // the address book's key
+  std::variant<std::string, store::Player> who;  // a key to look up, or the player already known
+  std::string text;
+  Judge judge;  // none: the recorded board
+  bool with_clock = false;
+  std::string route = "POST /api/v1/runs";  // for the log
 };
-void player(App& app, const std::string& token, std::function<void(Whose)> done);
-Answer store_unavailable();
 
-nlohmann::json run_json(const store::Run& run, std::int64_t rank);
+threads::awaitable<Outcome> submit(App& app, Recording recording);
+
+// Whose a key is: the player, NoToken, UnknownToken, or Failed.
+using Whose = std::variant<store::Player, NoToken, UnknownToken, Failed>;
+threads::awaitable<Whose> player(App& app, const std::string& token, std::string_view route);
+
+// A daily game counts as one only on its own day (UTC), with a few
+// minutes' grace either side of midnight.
+bool daily_of_today(std::int64_t day, std::int64_t now_ms);
+
 std::string iso_time(std::int64_t unix_ms);
 
 }  // namespace submission

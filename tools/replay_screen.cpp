@@ -22,12 +22,12 @@
 
 #include "game/flow.h"
 #include "game/state.h"
+#include "recording/format.h"
 #include "screen/cells.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
 #include "screen/picture.h"
 #include "screen/recording/files.h"
-#include "screen/recording/format.h"
 #ifdef GULPQUEST_REPLAY_PNG
 #include "tools/png_file.h"
 #endif

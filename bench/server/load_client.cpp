@@ -1,5 +1,7 @@
 #include "bench/server/load_client.h"
 
+#include <netinet/in.h>
+
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -21,11 +23,22 @@ std::string host_of(const Endpoint& server) { return "127.0.0.1:" + std::to_stri
 
 Endpoint loopback(unsigned short port) { return {asio::ip::make_address("127.0.0.1"), port}; }
 
+void bind_to(asio::ip::tcp::socket& socket, const asio::ip::address& from) {
+  if (from.is_unspecified()) return;
+  socket.open(from.is_v4() ? asio::ip::tcp::v4() : asio::ip::tcp::v6());
+  // The port is chosen at connect, for that server: bound at once, the
+  // address's ports run out while earlier connections wait out TIME_WAIT.
+  const int late = 1;
+  setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &late, sizeof late);
+  socket.bind({from, 0});
+}
+
 asio::awaitable<Reply> request(Endpoint server, std::string method, std::string target, std::string body,
-                               std::string token) {
+                               std::string token, asio::ip::address from) {
   Reply reply;
   try {
     beast::tcp_stream stream(co_await asio::this_coro::executor);
+    bind_to(stream.socket(), from);
     stream.expires_after(std::chrono::seconds(60));
     co_await stream.async_connect(server, use_awaitable);
     http::request<http::string_body> out{http::string_to_verb(method), target, 11};
@@ -49,7 +62,8 @@ asio::awaitable<Reply> request(Endpoint server, std::string method, std::string 
 
 Witness::Witness(asio::any_io_executor executor) : socket_(executor) {}
 
-asio::awaitable<void> Witness::open(Endpoint server) {
+asio::awaitable<void> Witness::open(Endpoint server, asio::ip::address from) {
+  bind_to(beast::get_lowest_layer(socket_).socket(), from);
   beast::get_lowest_layer(socket_).expires_after(std::chrono::seconds(30));
   co_await beast::get_lowest_layer(socket_).async_connect(server, use_awaitable);
   co_await socket_.async_handshake(host_of(server), "/api/v1/witness", use_awaitable);
@@ -68,6 +82,11 @@ asio::awaitable<nlohmann::json> Witness::receive() {
   beast::flat_buffer buffer;
   co_await socket_.async_read(buffer, use_awaitable);
   co_return nlohmann::json::parse(beast::buffers_to_string(buffer.data()), nullptr, false);
+}
+
+void Witness::drop() {
+  beast::error_code ignored;
+  beast::get_lowest_layer(socket_).socket().close(ignored);
 }
 
 }  // namespace load_client

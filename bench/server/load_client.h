@@ -22,17 +22,22 @@ struct Reply {
   std::string error;
 };
 
-// One request on a connection of its own; never throws.
+// A socket bound to `from` (unbound when it is unspecified), to connect.
+void bind_to(boost::asio::ip::tcp::socket& socket, const boost::asio::ip::address& from);
+
+// One request on a connection of its own, from the loopback address
+// `from` when one is given; never throws.
 boost::asio::awaitable<Reply> request(Endpoint server, std::string method, std::string target, std::string body,
-                                      std::string token = "");
+                                      std::string token = "", boost::asio::ip::address from = {});
 
 // A witnessed game's socket, sending and receiving JSON messages.
 class Witness {
  public:
   explicit Witness(boost::asio::any_io_executor executor);
-  boost::asio::awaitable<void> open(Endpoint server);
+  boost::asio::awaitable<void> open(Endpoint server, boost::asio::ip::address from = {});
   boost::asio::awaitable<void> send(const nlohmann::json& message);
   boost::asio::awaitable<nlohmann::json> receive();
+  void drop();  // the connection goes at once, as a network's might
 
  private:
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;

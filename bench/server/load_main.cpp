@@ -3,7 +3,7 @@
 // what the server costs. Every load is bounded in count and time.
 //
 //   gulpquest-server-load MODE --db DB --recordings DIR [OPTIONS]
-//   MODE: proving-cost | submit-latency | witnessed | at-rest
+//   MODE: proving-cost | submit-latency | witnessed | at-rest | attack
 
 #include <charconv>
 #include <cstdio>
@@ -19,13 +19,18 @@ namespace {
 
 const char* const usage =
     "Usage: gulpquest-server-load MODE --db DB [--recordings DIR] [OPTIONS]\n"
-    "  proving-cost    the same recordings replayed by bare gulpquest-replay-screen and proven through the\n"
+    "  proving-cost    the same recordings proven by the bare gulpquest-verify and through the\n"
     "                  API, side by side: wall times and their ratio (--count N, --concurrency C)\n"
     "  submit-latency  an open-loop load of unique recordings: p50, p99 and max of a submit, and errors\n"
     "                  (--rate R a second, --seconds S, --concurrency C provers)\n"
     "  witnessed       G games streamed at once at their real pace, every verdict counted, the server's CPU\n"
     "                  and memory sampled (--games G, --ramp S seconds over which they start)\n"
     "  at-rest         the server idle for --seconds S after start: its memory and wake-ups\n"
+    "  attack          127.0.0.2 attacks (costly recordings again and again, 10,000 idle witness sockets,\n"
+    "                  message floods, slow headers; --attack NAME for one) for --seconds S each while honest\n"
+    "                  clients submit --rate R a second and take names: their p50 and p99 and errors, the\n"
+    "                  server's CPU beside its provers and its peak memory (--costly DIR: long games to send;\n"
+    "                  --server-files N: the server's open-file limit, the tool's own by default)\n"
     "DB is a new sqlite:PATH or PostgreSQL URL for each run; C is the cores by default.\n";
 
 bool number(const char* text, double& out) {
@@ -49,6 +54,10 @@ int main(int argc, char** argv) {
     const bool numeric = number(argv[at + 1], value);
     if (word == "--db") {
       settings.db = argv[at + 1];
+    } else if (word == "--attack") {
+      settings.attack = argv[at + 1];
+    } else if (word == "--costly") {
+      settings.costly = argv[at + 1];
     } else if (word == "--recordings") {
       settings.recordings = argv[at + 1];
     } else if (numeric && word == "--count") {
@@ -61,6 +70,8 @@ int main(int argc, char** argv) {
       settings.seconds = value;
     } else if (numeric && word == "--games") {
       settings.games = static_cast<int>(value);
+    } else if (numeric && word == "--server-files") {
+      settings.server_files = static_cast<long>(value);
     } else if (numeric && word == "--ramp") {
       settings.ramp = value;
     } else {
@@ -78,6 +89,7 @@ int main(int argc, char** argv) {
     if (mode == "submit-latency" && settings.rate > 0) return load_modes::submit_latency(settings);
     if (mode == "witnessed") return load_modes::witnessed(settings);
     if (mode == "at-rest") return load_modes::at_rest(settings);
+    if (mode == "attack" && settings.rate > 0) return load_modes::attack(settings);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "gulpquest-server-load: %s\n", failure.what());
     return 1;

@@ -12,3 +12,4 @@ load=$build/bench/gulpquest-server-load
 "$load" proving-cost --db "sqlite:$work/cost.sqlite" --recordings "$work" --count 20 --concurrency 2
 "$load" submit-latency --db "sqlite:$work/latency.sqlite" --recordings "$work" --rate 10 --seconds 1 --concurrency 2
 "$load" witnessed --db "sqlite:$work/witnessed.sqlite" --recordings "$work" --games 3 --ramp 1 --concurrency 2
+"$load" attack --db "sqlite:$work/attack.sqlite" --recordings "$work" --attack flood --rate 2 --seconds 1 --concurrency 2

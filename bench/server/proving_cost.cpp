@@ -1,7 +1,8 @@
-// Proving cost: the same recordings replayed by the bare
-// gulpquest-replay-screen, C processes at once, and proven through the API
-// by a server with C provers and 2C clients, one after the other in one run:
-// their wall times, and the CPU each spent.
+// Proving cost: the same recordings proven by the bare gulpquest-verify
+// (one exec per file, the file on its standard input), C processes at
+// once, and proven through the API by a server with C provers and 2C
+// clients, one after the other in one run: their wall times, and the CPU
+// each spent.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -44,10 +45,10 @@ Spent replay_bare(const std::vector<recordings::Recording>& all, int at_once, in
     while (running < at_once && next < all.size()) {
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, all[next++].path.c_str(), O_RDONLY, 0);
       posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-      std::string program = GULPQUEST_REPLAY_SCREEN;
-      std::string path = all[next++].path;
-      char* argv[] = {program.data(), path.data(), nullptr};
+      std::string program = test_support::prover_program();
+      char* argv[] = {program.data(), nullptr};
       pid_t child = -1;
       if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ) == 0) {
         ++running;
@@ -127,14 +128,16 @@ int proving_cost(const Settings& settings) {
   const double api_wall = percentile(api, 0.5);
   std::printf("proving cost: %d recordings, %d at once (the API's: %d provers, %d clients), %d rounds\n",
               settings.count, settings.concurrency, settings.concurrency, 2 * settings.concurrency, rounds);
-  std::printf("  bare gulpquest-replay-screen: %.2f s (%s; %d failed)\n", bare_wall, list(bare).c_str(), bare_failures);
+  std::printf("  bare gulpquest-verify: %.2f s (%s; %d failed)\n", bare_wall, list(bare).c_str(), bare_failures);
   std::printf("  through the API (%s): %.2f s (%s; %d not 201)\n", engine(settings.db), api_wall, list(api).c_str(),
               api_failures);
-  std::printf("  ratio API / bare: %.2f (aim at most 1.5)\n", api_wall / bare_wall);
+  std::printf("  ratio API / bare: %.2f (aim at most 1.0)\n", api_wall / bare_wall);
   const double bare_spent = percentile(bare_cpu, 0.5);
   const double api_spent = percentile(api_cpu, 0.5);
   std::printf("  CPU, bare / the server and its provers: %.2f s / %.2f s (%.2f)\n", bare_spent, api_spent,
               api_spent / bare_spent);
+  std::printf("  CPU a proof, bare / through the API: %.2f ms / %.2f ms (aim at most 1.0 through the API)\n",
+              1000 * bare_spent / settings.count, 1000 * api_spent / settings.count);
   std::printf("  proving rate: %.1f recordings/s\n", settings.count / api_wall);
   return bare_failures + api_failures == 0 ? 0 : 1;
 }

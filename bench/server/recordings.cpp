@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "server/verifier/prover_pool.h"
+#include "server/provers/pool.h"
+#include "tests/server/recording_maker.h"
 
 namespace recordings {
 namespace {
@@ -27,9 +28,9 @@ std::vector<std::string> split_lines(const std::string& text) {
 bool time_one(Recording& recording, const std::string& prover) {
   // The tool's own recordings need no cap on memory (a sanitized prover
   // maps far more than it uses).
-  prover::Limits limits;
+  provers::Limits limits;
   limits.memory_bytes = 0;
-  const verdict::Verdict times = prover::run_prover(prover, recording.text, true, limits);
+  const verdict::Verdict times = provers::run_prover(prover, recording.text, true, limits);
   if (!times.proven || times.clock.empty()) return false;
   recording.lines = split_lines(recording.text);
   recording.due.assign(recording.lines.size(), 0);
@@ -45,6 +46,16 @@ bool time_one(Recording& recording, const std::string& prover) {
 }
 
 }  // namespace
+
+Recording seeded(std::int64_t seed, double seconds, const std::string& prover) {
+  Recording recording;
+  recording.path = "the game of seed " + std::to_string(seed);
+  for (std::uint32_t player = 1; recording.text.empty() && player < 50; ++player) {
+    recording.text = recording_maker::play(player, seconds, "--seed=" + std::to_string(seed));
+  }
+  if (recording.text.empty() || !time_one(recording, prover)) throw std::runtime_error("no game of " + recording.path);
+  return recording;
+}
 
 std::vector<Recording> load(const std::string& folder, std::size_t count) {
   std::vector<std::string> paths;

@@ -69,12 +69,21 @@ double family_cpu_seconds(pid_t root) {
   for (std::size_t at = 0; at < all.size(); ++at) {
     const std::vector<std::string> fields = stat_fields(all[at]);
     if (fields.size() < 15) continue;
-    // utime and stime; for the server also its reaped children's.
-    const std::size_t last = at == 0 ? 14 : 12;
-    for (std::size_t field = 11; field <= last; ++field) total += std::stod(fields[field]) / ticks;
+    // utime and stime, and those of its reaped children: the server's
+    // provers, or a zygote's.
+    for (std::size_t field = 11; field <= 14; ++field) total += std::stod(fields[field]) / ticks;
   }
   return total;
 }
+
+double own_cpu_seconds(pid_t pid) {
+  static const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  const std::vector<std::string> fields = stat_fields(pid);
+  if (fields.size() < 13) return 0;
+  return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+}
+
+long peak_rss_kib(pid_t pid) { return status_number(proc(pid) + "/status", "VmHWM:"); }
 
 long context_switches(pid_t pid) {
   long total = 0;
@@ -86,9 +95,11 @@ long context_switches(pid_t pid) {
   return total;
 }
 
-void raise_open_files() {
+void raise_open_files(long at_least) {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlimit wanted{static_cast<rlim_t>(at_least), static_cast<rlim_t>(at_least)};
+  if (limit.rlim_max < wanted.rlim_max && setrlimit(RLIMIT_NOFILE, &wanted) == 0) return;
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
 }

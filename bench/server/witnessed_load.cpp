@@ -58,8 +58,12 @@ std::string outcome_of(const Answer& answer) {
   return board == "witnessed" ? board : board + ": " + verdict.value("reason", "");
 }
 
-boost::asio::awaitable<void> play(load_client::Endpoint server, std::string token,
-                                  const recordings::Recording& recording, Clock::time_point begin, Tally& tally) {
+boost::asio::awaitable<void> play(load_client::Endpoint server, std::string token, const recordings::Recording& made,
+                                  Clock::time_point begin, Tally& tally) {
+  // A game the server hands a seed is played from it, as long as the one
+  // made beforehand.
+  recordings::Recording seeded;
+  const recordings::Recording* playing = &made;
   std::string outcome;
   bool streaming = false;
   try {
@@ -74,6 +78,11 @@ boost::asio::awaitable<void> play(load_client::Endpoint server, std::string toke
     co_await socket->send(greeting);
     const nlohmann::json hello = co_await socket->receive();
     if (!hello.contains("game")) throw std::runtime_error("no game: " + hello.dump());
+    if (hello.contains("seed")) {
+      seeded = recordings::seeded(hello["seed"].get<std::int64_t>(), made.due.back(), test_support::prover_program());
+      playing = &seeded;
+    }
+    const recordings::Recording& recording = *playing;
     streaming = true;
     tally.most_streaming = std::max(tally.most_streaming, ++tally.streaming);
     auto answer = std::make_shared<Answer>();
@@ -104,7 +113,7 @@ boost::asio::awaitable<void> play(load_client::Endpoint server, std::string toke
   } catch (const std::exception& failure) {
     outcome = std::string("failed: ") + failure.what();
   }
-  if (outcome.rfind("witnessed", 0) != 0) outcome += " (" + recording.path + ")";
+  if (outcome.rfind("witnessed", 0) != 0) outcome += " (" + playing->path + ")";
   if (streaming) --tally.streaming;
   ++tally.verdicts[outcome];
   ++tally.finished;

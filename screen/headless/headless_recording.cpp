@@ -4,8 +4,9 @@
 #include <string>
 #include <variant>
 
+#include "recording/reader.h"
+#include "screen/headless/game_frame_loop.h"
 #include "screen/headless/headless.h"
-#include "screen/recording/reader.h"
 #include "screen/recording/session.h"
 #include "screen/version.h"
 
@@ -34,9 +35,10 @@ std::string recorded() {
 
 bool ran_out(const std::string& ending) { return ending.rfind(session::cut_off_words, 0) == 0; }
 
-void replay(const std::string& text) {
+void replay(const std::string& text, Frames frames) {
   const auto checked = recording::check(text);
   if (const auto* error = std::get_if<recording::Error>(&checked)) throw Stopped{recording::describe(*error)};
+  session::pass_idle_frames(frames == Frames::passed_when_idle ? game_frame_loop() : session::FrameLoop{});
   session::replay(text);
 }
 

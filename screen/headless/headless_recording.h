@@ -16,8 +16,12 @@ void record(const std::string& command = "");
 // Everything recorded so far, as complete lines.
 std::string recorded();
 
-// The text must pass recording::check(); Stopped otherwise.
-void replay(const std::string& text);
+// The text must pass recording::check(); Stopped otherwise. The frames of
+// play that change nothing but the frame loop's clocks are passed over at
+// once where the recording foresees them (session::FrameLoop), unless
+// every frame is asked for: either way the replay ends alike.
+enum class Frames { passed_when_idle, every_one };
+void replay(const std::string& text, Frames frames = Frames::passed_when_idle);
 
 // Whether a replay's ending (play_to_the_end()'s text) is the Stopped of
 // one that ran past the end of its recording, which was cut off.

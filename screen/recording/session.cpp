@@ -6,13 +6,13 @@
 #include <optional>
 #include <utility>
 
+#include "recording/replay.h"
+#include "recording/writer.h"
 #include "screen/cells.h"
 #include "screen/daily.h"
 #include "screen/front_end.h"
 #include "screen/keys.h"
-#include "screen/recording/replay.h"
 #include "screen/recording/viewer.h"
-#include "screen/recording/writer.h"
 
 namespace session {
 namespace {
@@ -35,6 +35,8 @@ Recording& recorded = *new Recording;
 std::unique_ptr<recording::Replay> replayed;
 bool replayed_checked = false;
 ReadingHook reading_hook;
+KeyHook key_hook;
+FrameLoop frame_loop;
 
 const FrontEnd& playing() { return front_end::playing(); }
 
@@ -97,6 +99,23 @@ void pace_to_next_reading() {
   if (const std::optional<double> next = replayed->next_reading()) pace(*next);
 }
 
+// The frame loop rests until `deadline`: the frames after it that the
+// count answers whole, and that change nothing but the loop's clocks, are
+// taken at once. Returns the deadline the last of them rests until.
+double pass_idle_frames_from(double deadline) {
+  if (!frame_loop.clocks || replayed->foreseen_left() == 0) return deadline;
+  const std::optional<FrameLoop::State> state = frame_loop.clocks();
+  // A rest of the loop's, as the clocks tell, or none to pass over.
+  if (!state || idle_frames::deadline(state->clocks, frame_loop.paces) != deadline) return deadline;
+  const idle_frames::Passed passed = idle_frames::pass(state->clocks, frame_loop.paces, replayed->forecast().last(),
+                                                       replayed->foreseen_left(), replayed->clock_left(), state->idle);
+  if (passed.frames == 0) return deadline;
+  replayed->pass(passed.answers, passed.frames, passed.last_reading);
+  frame_loop.set(passed.clocks);
+  if (reading_hook) reading_hook(replayed->line(), passed.last_reading);
+  return idle_frames::deadline(passed.clocks, frame_loop.paces);
+}
+
 }  // namespace
 
 void record(const recording::Header& header, Sink sink) {
@@ -121,6 +140,9 @@ bool replay_checked() { return replayed_checked; }
 
 void on_replay_reading(ReadingHook hook) { reading_hook = std::move(hook); }
 
+void on_replay_key(KeyHook hook) { key_hook = std::move(hook); }
+void pass_idle_frames(FrameLoop loop) { frame_loop = std::move(loop); }
+
 void stop() {
   std::lock_guard guard(recorded.lock);
   recorded.writer.reset();
@@ -143,6 +165,7 @@ std::string key() {
     if (!viewer::look(key)) end_replay(ReplayEnding::Kind::stopped, 0, "");
     const recording::Replay::Answer answer = replayed->key();
     settle(answer);
+    if (key_hook) key_hook(answer.key);
     return answer.key;
   }
   std::lock_guard guard(recorded.lock);
@@ -173,6 +196,7 @@ double clock() {
 
 void rest(double deadline_seconds, bool keys_wake) {
   if (replayed) {
+    if (keys_wake) deadline_seconds = pass_idle_frames_from(deadline_seconds);
     replayed->rest(deadline_seconds);
     if (keys_wake) {
       if (const std::optional<recording::Replay::Answer> cut = replayed->cut_short()) {

@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "screen/recording/format.h"
+#include "recording/format.h"
+#include "recording/idle_frames.h"
 
 namespace session {
 
@@ -47,6 +49,29 @@ bool replay_checked();
 // before the replay starts; an empty one calls nothing.
 using ReadingHook = std::function<void(int line, std::int64_t milliseconds)>;
 void on_replay_reading(ReadingHook hook);
+// Called at every key read a replay answers, with the key it gives ("" for
+// none), in order with the readings. Set before the replay starts.
+using KeyHook = std::function<void(const std::string& key)>;
+void on_replay_key(KeyHook hook);
+
+// The game's frame loop, for a replay to pass over the frames that change
+// nothing (idle_frames.h) at once rather than one by one: `clocks` gives
+// the loop's two clocks and whether it is idle (no monster alive, no bomb
+// counting), none outside the loop; `set` gives them the values the frames
+// passed over would have left. Where a rest of the loop is foreseen by a
+// count, the replay goes straight on to the last of its frames that the
+// count answers whole, the clock, the screen and every answer after as
+// they would have been. Empty (the start): every frame is played.
+struct FrameLoop {
+  struct State {
+    idle_frames::Clocks clocks;
+    bool idle = false;
+  };
+  idle_frames::Paces paces;
+  std::function<std::optional<State>()> clocks;
+  std::function<void(const idle_frames::Clocks&)> set;
+};
+void pass_idle_frames(FrameLoop loop);
 
 // How a replay that runs past the end of its recording says so, before
 // the line it ends at: "the recording ends at line 57, before its game did

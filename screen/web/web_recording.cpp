@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen/recording/format.h"
+#include "recording/format.h"
 #include "screen/recording/session.h"
 #include "screen/screen.h"
 #include "screen/version.h"

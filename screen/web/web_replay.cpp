@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "screen/recording/format.h"
-#include "screen/recording/reader.h"
+#include "recording/format.h"
+#include "recording/reader.h"
 #include "screen/recording/session.h"
 #include "screen/web/web_page.h"
 

@@ -68,7 +68,7 @@ const char* const forms = R"(<h2>Submit a recording</h2>
 <p>Play with <code>gulpquest --record game.rec</code>, then send the file here with the token you got for your
 name, or with <code>curl -H "Authorization: Bearer TOKEN" --data-binary @game.rec URL/api/v1/runs</code>.</p>
 <form method="post" action="/scores/runs" enctype="multipart/form-data">
-<label>Token <input name="token" size="40" required autocomplete="off"></label>
+<label>Token <input name="token" size="40" required autocomplete="current-password"></label>
 <label>Recording <input type="file" name="recording" required></label>
 <button>Submit</button>
 </form>

@@ -1,17 +1,26 @@
 #include <stdexcept>
 
+#include "server/names/names.h"
 #include "server/store/postgresql/postgresql_store.h"
+#include "server/store/rows.h"
 #include "server/store/sqlite/sqlite_store.h"
 #include "server/store/store.h"
 
 namespace store {
 
-std::string name_key(const std::string& name) {
-  std::string key = name;
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
+std::string name_key(const std::string& name) { return names::key(name); }
+
+std::string_view to_text(Board board) { return board == Board::witnessed ? "witnessed" : "recorded"; }
+
+std::optional<Board> board_from_text(std::string_view text) {
+  if (text == "recorded") return Board::recorded;
+  if (text == "witnessed") return Board::witnessed;
+  return std::nullopt;
+}
+
+Board stored_board(const std::string& text) {
+  if (auto board = board_from_text(text)) return *board;
+  throw std::runtime_error("store: a run on an unknown board \"" + text + "\"");
 }
 
 std::unique_ptr<Store> open(const std::string& url) {

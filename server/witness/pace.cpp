@@ -39,17 +39,24 @@ std::string judge(const std::vector<std::pair<int, std::int64_t>>& clock, const 
   const std::int64_t arrived_start = first->at_ms;
   std::int64_t played = 0;
   std::int64_t watched = 0;
+  auto entry = clock.begin();
   for (auto arrival = first; arrival != arrivals.end(); ++arrival) {
     const std::int64_t reading = reading_at(clock, arrival->last_line);
     played = reading - recorded_start;
     watched = arrival->at_ms - arrived_start;
     const std::int64_t lag = watched - played;
     const std::string where = " at line " + std::to_string(arrival->last_line);
+    // Every reading a message brought, the ending's too, is held to the
+    // moment it arrived: none may be ahead of it.
+    std::int64_t latest = reading;
+    for (; entry != clock.end() && entry->first <= arrival->last_line; ++entry)
+      latest = std::max(latest, entry->second);
+    const std::int64_t ahead = latest - recorded_start - watched;
+    if (ahead > ahead_ms) return "the game's clock ran fast: " + seconds(ahead) + " ahead of the server's" + where;
     if (-lag > ahead_ms) return "the game's clock ran fast: " + seconds(-lag) + " ahead of the server's" + where;
-    if (lag > behind_ms && !arrival->catching_up) {
+    if (lag > behind_ms + arrival->away_ms) {
       return "the game's clock ran slow: " + seconds(lag) + " behind the server's" + where;
     }
-    if (lag > behind_ms + break_ms) return "the stream fell " + seconds(lag) + " behind the game" + where;
   }
   if (std::llabs(watched - played) > ahead_ms + static_cast<std::int64_t>(drift_share * watched)) {
     return "over the whole game the game's clock and the server's differ by " + seconds(std::llabs(watched - played));

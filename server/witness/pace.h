@@ -4,7 +4,8 @@
 // The rules (docs/witnessed-play.md): taking the first reading and the
 // moment it arrived as the common start, the recorded clock is never more
 // than `ahead_ms` ahead of arrival, never more than `behind_ms` behind it
-// except while a stream catches up after a reconnect, and within
+// (while a stream catches up after a reconnect, `behind_ms` more than the
+// time the connection was away), and within
 // `drift_share` of it over the whole game; the stream never breaks for
 // longer than `break_ms`.
 #pragma once
@@ -24,7 +25,7 @@ constexpr std::int64_t break_ms = 10'000;
 struct Arrival {
   int last_line = 0;         // the last line the message held
   std::int64_t at_ms = 0;    // when it arrived, by the server's steady clock
-  bool catching_up = false;  // sent again after a reconnect
+  std::int64_t away_ms = 0;  // catching up after a reconnect: how long the connection was away
 };
 
 // "" when the game kept pace; otherwise why not, for the player.

@@ -2,27 +2,58 @@
 
 #include <sodium.h>
 
-#include <chrono>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
 
+#include "screen/daily.h"
 #include "server/app.h"
+#include "server/clock.h"
 #include "server/http/limits.h"
+#include "server/http/router.h"
 #include "server/submission.h"
+#include "server/witness/messages.h"
 
+namespace witness {
 namespace {
 
 namespace beast = boost::beast;
+namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
+using boost::asio::awaitable;
+using boost::asio::redirect_error;
+using boost::asio::use_awaitable;
+using Socket = websocket::stream<beast::tcp_stream&>;
 
 constexpr std::size_t most_message = 64u << 10;
+constexpr auto hello_deadline = std::chrono::seconds(5);
 // A game writes a few dozen lines a second at most; a catch-up after a
-// reconnect sends what it held at once.
+// reconnect sends what it held at once. Every message counts, lines the
+// server holds already too.
 constexpr int lines_at_once = 2000;
 constexpr int lines_a_second = 100;
+constexpr int messages_at_once = 200;
+constexpr int messages_a_second = 20;
+constexpr std::int64_t bytes_at_once = 2 << 20;
+constexpr std::int64_t bytes_a_second = 32 << 10;
 
-int count_lines(const std::string& text) {
-  int lines = 0;
-  for (const char c : text) lines += c == '\n';
-  return lines;
+template <class... Kinds>
+struct Visit : Kinds... {
+  using Kinds::operator()...;
+};
+template <class... Kinds>
+Visit(Kinds...) -> Visit<Kinds...>;
+
+int count_lines(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+bool ends_game(const std::string& text) {
+  const std::size_t last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+  const std::string_view final_line = std::string_view(text).substr(last == std::string::npos ? 0 : last + 1);
+  return final_line.rfind("end ", 0) == 0;
 }
 
 // A seed no player can know before the game says hello: 2^32 to 2^53, so
@@ -33,181 +64,273 @@ std::int64_t fresh_seed() {
   return (seed & ((std::int64_t{1} << 53) - 1)) | (std::int64_t{1} << 32);
 }
 
-bool ends_game(const std::string& text) {
-  const std::size_t last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
-  const std::string final_line = text.substr(last == std::string::npos ? 0 : last + 1);
-  return final_line.rfind("end ", 0) == 0;
+std::string dump(const nlohmann::json& message) {
+  return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::json error_message(const std::string& why, const char* code, int line = 0, int retry_after = 0) {
+  nlohmann::json message{{"error", why}, {"code", code}};
+  if (line > 0) message["line"] = line;
+  if (retry_after > 0) message["retry_after"] = retry_after;
+  return message;
+}
+
+// How a witnessed game's outcome is told to its player, in one place.
+nlohmann::json verdict_message(const submission::Outcome& outcome) {
+  return std::visit(
+      Visit{[](const submission::Ranked& ranked) {
+              const store::Run& run = ranked.run;
+              nlohmann::json verdict{{"id", run.id},
+                                     {"score", run.score},
+                                     {"level", run.level},
+                                     {"food_eaten", run.food_eaten},
+                                     {"game_seconds", run.game_seconds},
+                                     {"ended", run.ended},
+                                     {"board", store::to_text(run.board)},
+                                     {"ranked", run.ranked},
+                                     {"url", "/runs/" + std::to_string(run.id)}};
+              verdict["rank"] = run.ranked ? nlohmann::json(ranked.rank) : nlohmann::json(nullptr);
+              if (run.daily) verdict["daily"] = *run.daily;
+              if (!run.note.empty()) {
+                verdict["reason"] = run.note;
+              } else if (!run.ranked) {
+                verdict["reason"] = "only a player's first daily game of the day is ranked";
+              }
+              return nlohmann::json{{"verdict", verdict}};
+            },
+            [](const submission::Refused& refused) { return error_message(refused.error, "refused", refused.line); },
+            [](const submission::Duplicate& duplicate) {
+              nlohmann::json message = error_message("this recording was sent before", "duplicate");
+              message["id"] = duplicate.id;
+              return message;
+            },
+            [](const submission::NoToken&) { return error_message("no key", "no_token"); },
+            [](const submission::UnknownToken&) {
+              return error_message("the token is not one this server gave", "unknown_token");
+            },
+            [](const submission::TooMany& many) {
+              return error_message("too many submits from this address; try again later", "too_many", 0,
+                                   many.retry_after);
+            },
+            [](const submission::Failed& failed) {
+              const failure::Said said = failure::said(failed.kind);
+              return error_message(said.text, said.code, 0, said.retry_after);
+            }},
+      outcome);
+}
+
+// The board of a proven witnessed game: its pace, its seed and its day.
+submission::Judge judge_of(const Game& game) {
+  return [arrivals = game.arrivals, longest_break = game.longest_break_ms, daily = game.daily, seed = game.seed](
+             const verdict::Verdict& verdict, store::NewRun& run) {
+    std::string reason = pace::judge(verdict.clock, arrivals, longest_break);
+    // A game laid out from a seed the player chose could have been prepared.
+    if (reason.empty() && seed && daily::seed_in(verdict.command) != seed) {
+      reason = "the game did not start from the seed the server handed out";
+    }
+    if (reason.empty() && daily && verdict.daily != daily) reason = "the game was not the daily game it said it was";
+    if (reason.empty() && daily && !run.daily) reason = "a daily game counts only on its own day";
+    run.board = reason.empty() ? store::Board::witnessed : store::Board::recorded;
+    run.note = reason;
+  };
+}
+
+class Witnessed {
+ public:
+  Witnessed(Witnesses& witnesses, std::shared_ptr<beast::tcp_stream> raw, Socket& socket, std::string client)
+      : witnesses_(witnesses),
+        app_(witnesses.app()),
+        raw_(std::move(raw)),
+        socket_(socket),
+        client_(std::move(client)) {}
+
+  awaitable<void> run();
+
+ private:
+  awaitable<void> send(const nlohmann::json& message);
+  awaitable<bool> hello(const witness_messages::Hello& hello);
+  // "" when the lines are taken; else why the socket closes.
+  std::string lines(const witness_messages::Lines& lines);
+  std::string count(std::size_t bytes);
+  awaitable<void> judge();
+
+  Witnesses& witnesses_;
+  App& app_;
+  std::shared_ptr<beast::tcp_stream> raw_;
+  Socket& socket_;
+  const std::string client_;
+  std::uint64_t holder_ = 0;
+  std::shared_ptr<Game> game_;
+  std::int64_t opened_ms_ = server_clock::steady_ms();
+  std::int64_t messages_ = 0;
+  std::int64_t bytes_ = 0;
+};
+
+awaitable<void> Witnessed::send(const nlohmann::json& message) {
+  const std::string text = dump(message);
+  socket_.text(true);
+  beast::error_code ignored;
+  co_await socket_.async_write(boost::asio::buffer(text), redirect_error(use_awaitable, ignored));
+}
+
+awaitable<bool> Witnessed::hello(const witness_messages::Hello& hello) {
+  submission::Whose whose = co_await submission::player(app_, hello.token, "witness hello");
+  if (std::holds_alternative<submission::NoToken>(whose) || std::holds_alternative<submission::UnknownToken>(whose)) {
+    co_await send(error_message("the token is not one this server gave", "unknown_token"));
+    co_return false;
+  }
+  if (const auto* failed = std::get_if<submission::Failed>(&whose)) {
+    const failure::Said said = failure::said(failed->kind);
+    co_await send(error_message(said.text, said.code, 0, said.retry_after));
+    co_return false;
+  }
+  std::string why;
+  game_ = witnesses_.take_up(std::get<store::Player>(whose), hello.game, hello.daily, holder_, why);
+  if (!game_) {
+    co_await send(error_message(why, "bad_request"));
+    co_return false;
+  }
+  if (hello.game.empty() && !hello.daily) game_->seed = fresh_seed();
+  nlohmann::json answer{{"game", game_->id}, {"have", game_->lines}};
+  if (game_->seed) answer["seed"] = *game_->seed;
+  co_await send(answer);
+  co_return true;
+}
+
+std::string Witnessed::count(std::size_t bytes) {
+  const std::int64_t seconds = (server_clock::steady_ms() - opened_ms_) / 1000;
+  ++messages_;
+  bytes_ += static_cast<std::int64_t>(bytes);
+  if (messages_ > messages_at_once + messages_a_second * seconds || bytes_ > bytes_at_once + bytes_a_second * seconds) {
+    return "messages come faster than any game sends them";
+  }
+  return "";
+}
+
+std::string Witnessed::lines(const witness_messages::Lines& message) {
+  Game& game = *game_;
+  if (message.from > game.lines + 1) return "lines are missing before line " + std::to_string(message.from);
+  // Lines the server holds already are sent again after a reconnect.
+  std::string_view text = message.lines;
+  for (std::int64_t held = game.lines - message.from + 1; held > 0 && !text.empty(); --held) {
+    text.remove_prefix(std::min(text.size(), text.find('\n') + 1));
+  }
+  if (text.empty()) return "";
+  const std::int64_t now = server_clock::steady_ms();
+  const int more = count_lines(text);
+  const std::int64_t allowed = lines_at_once + lines_a_second * (now - game.began_ms) / 1000;
+  if (game.lines + more > allowed) return "lines come faster than any game writes them";
+  if (game.text.size() + text.size() > http_limits::most_body) return "the recording is over 1 MiB";
+  if (!witnesses_.room_for(text.size())) return "the server holds as many witnessed lines as it can; try again soon";
+  game.text += text;
+  witnesses_.added(text.size());
+  game.lines += more;
+  const bool catching_up = game.away_ms > 0 && now - game.resumed_ms <= pace::break_ms;
+  game.arrivals.push_back(pace::Arrival{game.lines, now, catching_up ? game.away_ms : 0});
+  return "";
+}
+
+awaitable<void> Witnessed::judge() {
+  game_->judging = true;
+  submission::Recording recording;
+  recording.client = client_;
+  recording.who = game_->player;
+  recording.text = game_->text;
+  recording.judge = judge_of(*game_);
+  recording.with_clock = true;
+  recording.route = "witness verdict";
+  submission::Outcome outcome = co_await submission::submit(app_, std::move(recording));
+  witnesses_.finished(game_);
+  co_await send(verdict_message(outcome));
+}
+
+awaitable<void> Witnessed::run() {
+  holder_ = witnesses_.opened(raw_);
+  // A socket that never says hello is closed, pings or not.
+  auto said_hello = std::make_shared<bool>(false);
+  auto deadline = std::make_shared<boost::asio::steady_timer>(app_.io, hello_deadline);
+  deadline->async_wait([said_hello, raw = std::weak_ptr(raw_)](beast::error_code error) {
+    if (error || *said_hello) return;
+    if (auto stream = raw.lock()) stream->socket().close(error);
+  });
+  beast::flat_buffer buffer;
+  for (;;) {
+    beast::error_code error;
+    co_await socket_.async_read(buffer, redirect_error(use_awaitable, error));
+    if (error) break;
+    const std::string text = beast::buffers_to_string(buffer.data());
+    buffer.consume(buffer.size());
+    if (const std::string why = count(text.size()); !why.empty()) {
+      co_await send(error_message(why, "bad_request"));
+      break;
+    }
+    witness_messages::Message message = witness_messages::parse(text, game_ != nullptr);
+    if (const auto* invalid = std::get_if<witness_messages::Invalid>(&message)) {
+      co_await send(error_message(invalid->why, "bad_request"));
+      break;
+    }
+    if (const auto* greeting = std::get_if<witness_messages::Hello>(&message)) {
+      *said_hello = true;
+      deadline->cancel();
+      if (!co_await hello(*greeting)) break;
+      continue;
+    }
+    if (game_->judging) continue;
+    if (const std::string why = lines(std::get<witness_messages::Lines>(message)); !why.empty()) {
+      co_await send(error_message(why, "bad_request"));
+      break;
+    }
+    if (ends_game(game_->text)) {
+      co_await judge();
+      beast::error_code ignored;
+      co_await socket_.async_close(websocket::close_code::normal, redirect_error(use_awaitable, ignored));
+      witnesses_.closed(holder_);
+      co_return;
+    }
+  }
+  deadline->cancel();
+  if (game_) witnesses_.dropped(game_, holder_);
+  witnesses_.closed(holder_);
+  beast::error_code ignored;
+  if (socket_.is_open())
+    co_await socket_.async_close(websocket::close_code::normal, redirect_error(use_awaitable, ignored));
+}
+
+awaitable<void> refuse(beast::tcp_stream& stream, const http_server::Request& request) {
+  http_server::Response refused = http_server::error_answer(
+      403, "origin", "witnessed play is at /api/v1/witness, from this server's own page", request.version());
+  refused.keep_alive(false);
+  refused.prepare_payload();
+  beast::error_code ignored;
+  co_await http::async_write(stream, refused, redirect_error(use_awaitable, ignored));
+  stream.socket().close(ignored);
 }
 
 }  // namespace
 
-WitnessSocket::WitnessSocket(beast::tcp_stream&& stream, GameBook& games, std::string address)
-    : socket_(std::move(stream)), games_(games), address_(std::move(address)) {}
-
-void WitnessSocket::start(http_server::Request&& request) {
-  // A ping when the socket has been quiet for half the idle time: one
-  // every 30 s at most, and none while lines come.
+awaitable<void> serve(Witnesses& witnesses, beast::tcp_stream stream, http_server::Request request,
+                      AddressBook::Seat seat) {
+  App& app = witnesses.app();
+  if (http_server::parse_target(request.target()).path != "/api/v1/witness" ||
+      !http_server::same_origin(request, app.options.origin)) {
+    co_return co_await refuse(stream, request);
+  }
+  if (app.draining) co_return;
+  // The socket's stream is shared with the book, which may close it (a
+  // take-up, the stop); the WebSocket works on it through a reference.
+  auto raw = std::make_shared<beast::tcp_stream>(std::move(stream));
+  Socket socket(*raw);
   websocket::stream_base::timeout timeout{};
   timeout.handshake_timeout = std::chrono::seconds(10);
   timeout.idle_timeout = std::chrono::seconds(60);
   timeout.keep_alive_pings = true;
-  socket_.set_option(timeout);
-  socket_.read_message_max(most_message);
-  socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
-    if (!error) self->read();
-  });
+  socket.set_option(timeout);
+  socket.read_message_max(most_message);
+  beast::error_code error;
+  co_await socket.async_accept(request, redirect_error(use_awaitable, error));
+  if (error) co_return;
+  Witnessed witnessed(witnesses, raw, socket, seat.key());
+  co_await witnessed.run();
 }
 
-void WitnessSocket::close() {
-  if (ended_) return;
-  ended_ = true;
-  socket_.async_close(websocket::close_code::going_away, [self = shared_from_this()](beast::error_code) {});
-}
-
-void WitnessSocket::read() {
-  socket_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-    if (error) {
-      self->ended_ = true;
-      if (self->game_) self->games_.dropped(self->game_, self.get());
-      return;
-    }
-    self->on_message();
-  });
-}
-
-void WitnessSocket::on_message() {
-  const std::string text = beast::buffers_to_string(buffer_.data());
-  buffer_.consume(buffer_.size());
-  const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-  if (!message.is_object()) return fail("a message that is not a JSON object");
-  if (!game_) return hello(message);
-  lines(message);
-  if (!closing_ && !ended_) read();
-}
-
-void WitnessSocket::hello(const nlohmann::json& message) {
-  if (!message.contains("token") || !message["token"].is_string()) return fail("the first message holds the token");
-  std::string game_id;
-  if (message.contains("game") && message["game"].is_string()) game_id = message["game"].get<std::string>();
-  std::optional<std::int64_t> daily;
-  if (message.contains("daily") && message["daily"].is_number_integer()) daily = message["daily"].get<std::int64_t>();
-  App& app = games_.app();
-  submission::player(app, message["token"].get<std::string>(),
-                     [self = shared_from_this(), game_id, daily,
-                      token = message["token"].get<std::string>()](submission::Whose whose) {
-                       if (self->ended_) return;
-                       if (whose.store_failed)
-                         return self->fail("the scores cannot be kept right now", 0, "store_unavailable");
-                       if (!whose.player)
-                         return self->fail("the token is not one this server gave", 0, "unknown_token");
-                       std::string why;
-                       const bool fresh = game_id.empty();
-                       self->game_ = self->games_.take_up(whose.player->id, game_id, self, why);
-                       if (!self->game_) return self->fail(why);
-                       self->game_->token = token;
-                       nlohmann::json answer{{"game", self->game_->id}, {"have", self->game_->lines}};
-                       if (fresh) {
-                         self->game_->daily = daily;
-                         if (!daily) self->game_->seed = fresh_seed();
-                       }
-                       if (self->game_->seed) answer["seed"] = *self->game_->seed;
-                       self->send(answer);
-                       self->read();
-                     });
-}
-
-void WitnessSocket::lines(const nlohmann::json& message) {
-  WitnessedGame& game = *game_;
-  if (game.judging) return;
-  if (!message.contains("from") || !message["from"].is_number_integer() || !message.contains("lines") ||
-      !message["lines"].is_string()) {
-    return fail("a message of lines holds \"from\" and \"lines\"");
-  }
-  const std::int64_t from = message["from"].get<std::int64_t>();
-  std::string text = message["lines"].get<std::string>();
-  if (text.empty() || text.back() != '\n') return fail("lines are sent whole, each with its line end");
-  if (from < 1 || from > game.lines + 1) return fail("lines are missing before line " + std::to_string(from));
-  // Lines the server holds already are sent again after a reconnect.
-  std::size_t skip = 0;
-  for (std::int64_t held = game.lines - from + 1; held > 0; --held) {
-    skip = text.find('\n', skip);
-    if (skip == std::string::npos) return;
-    ++skip;
-  }
-  text.erase(0, skip);
-  if (text.empty()) return;
-  const std::int64_t now = steady_ms();
-  const int more = count_lines(text);
-  const std::int64_t allowed = lines_at_once + lines_a_second * (now - game.began_ms) / 1000;
-  if (game.lines + more > allowed) return fail("lines come faster than any game writes them");
-  if (game.text.size() + text.size() > http_limits::most_body) return fail("the recording is over 1 MiB");
-  game.text += text;
-  game.lines += more;
-  game.arrivals.push_back(pace::Arrival{game.lines, now, game.catching_up && now - game.resumed_ms <= pace::break_ms});
-  if (ends_game(game.text)) judge();
-}
-
-void WitnessSocket::judge() {
-  game_->judging = true;
-  closing_ = true;
-  const std::vector<pace::Arrival> arrivals = game_->arrivals;
-  const std::int64_t longest_break = game_->longest_break_ms;
-  submission::Judge pace_judge = [arrivals, longest_break](const verdict::Verdict& verdict, store::NewRun& run) {
-    const std::string reason = pace::judge(verdict.clock, arrivals, longest_break);
-    run.board = reason.empty() ? "witnessed" : "recorded";
-    run.note = reason;
-  };
-  submission::recording(
-      games_.app(), address_, game_->token, game_->text,
-      [self = shared_from_this()](submission::Answer answer) {
-        self->game_->judging = false;
-        if (answer.status == 201) {
-          nlohmann::json verdict = answer.body;
-          verdict["ranked"] = !verdict["rank"].is_null();
-          if (!verdict["ranked"].get<bool>() && !verdict.contains("reason")) {
-            verdict["reason"] = "only a player's first daily game of the day is ranked";
-          }
-          verdict["url"] = "/runs/" + std::to_string(verdict.value("id", std::int64_t{0}));
-          self->send({{"verdict", verdict}});
-        } else {
-          nlohmann::json refusal{{"error", answer.body.value("error", std::string("refused"))},
-                                 {"code", answer.body.value("code", std::string("refused"))}};
-          if (answer.body.contains("line")) refusal["line"] = answer.body["line"];
-          if (answer.body.contains("retry_after")) refusal["retry_after"] = answer.body["retry_after"];
-          self->send(refusal);
-        }
-        self->games_.finished(self->game_);
-      },
-      pace_judge, true);
-}
-
-void WitnessSocket::send(const nlohmann::json& message) {
-  outbox_.push_back(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  if (!writing_) write_next();
-}
-
-void WitnessSocket::write_next() {
-  if (outbox_.empty()) {
-    writing_ = false;
-    if (closing_ && !(game_ && game_->judging)) close();
-    return;
-  }
-  writing_ = true;
-  socket_.text(true);
-  socket_.async_write(boost::asio::buffer(outbox_.front()),
-                      [self = shared_from_this()](beast::error_code error, std::size_t) {
-                        self->outbox_.pop_front();
-                        if (error) {
-                          self->ended_ = true;
-                          return;
-                        }
-                        self->write_next();
-                      });
-}
-
-void WitnessSocket::fail(const std::string& why, int line, const char* code) {
-  nlohmann::json refusal{{"error", why}, {"code", code}};
-  if (line > 0) refusal["line"] = line;
-  closing_ = true;
-  send(refusal);
-}
+}  // namespace witness

@@ -18,6 +18,7 @@
 
 #include "game/flow.h"
 #include "game/state.h"
+#include "recording/format.h"
 #include "screen/cells.h"
 #include "screen/cp437.h"
 #include "screen/glyphs.h"
@@ -25,7 +26,6 @@
 #include "screen/headless/headless_recording.h"
 #include "screen/picture.h"
 #include "screen/recording/files.h"
-#include "screen/recording/format.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "game/flow.h"
 #include "game/state.h"
+#include "recording/reader.h"
 #include "screen/headless/headless.h"
 #include "screen/headless/headless_recording.h"
-#include "screen/recording/reader.h"
 #include "tests/long_play/checks.h"
 #include "tests/long_play/screen_context.h"
 

@@ -200,7 +200,6 @@ constexpr double start_clock = 1000.0;
 constexpr double clock_step = 0.0001;  // a frame reads the clock twice
 constexpr double first_key_at = start_clock + 0.5;
 constexpr double key_spacing = 0.0005;  // over two frames a key: the queue never fills
-constexpr double monster_pace = 0.4;
 
 struct Cell {
   std::int32_t x;

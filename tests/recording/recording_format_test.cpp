@@ -7,10 +7,10 @@
 #include <string>
 #include <variant>
 
-#include "screen/recording/format.h"
-#include "screen/recording/reader.h"
-#include "screen/recording/replay.h"
-#include "screen/recording/writer.h"
+#include "recording/format.h"
+#include "recording/reader.h"
+#include "recording/replay.h"
+#include "recording/writer.h"
 
 namespace {
 
@@ -307,3 +307,36 @@ TEST(ReplayEnd, KnowsWhenTheGameEndedWhereTheRecordingNotesIt) {
 }
 
 }  // namespace
+
+// The clock may go forward 100 hours of play from its first reading, in
+// all: a step back does not give the hours again.
+struct ClockRun {
+  const char* name;
+  std::string steps;  // each a reading, the first from 0
+  int refused_at;     // the line of the reading past the bound, 0 for none
+};
+
+class ReplayClockBound : public ::testing::TestWithParam<ClockRun> {};
+
+TEST_P(ReplayClockBound, RefusesTheReadingThatGoesPastIt) {
+  const std::string text = header + GetParam().steps;
+  ASSERT_TRUE(std::holds_alternative<recording::Header>(recording::check(text)));
+  recording::Replay replay(text);
+  for (recording::Replay::Answer answer = replay.clock(); answer.outcome != recording::Replay::Outcome::finished;
+       answer = replay.clock()) {
+    if (answer.outcome == recording::Replay::Outcome::diverged) {
+      EXPECT_EQ(answer.why, "line " + std::to_string(GetParam().refused_at) +
+                                ": the clock goes on for more than 100 hours of play, more than a recording holds");
+      return;
+    }
+  }
+  EXPECT_EQ(GetParam().refused_at, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, ReplayClockBound,
+    ::testing::Values(ClockRun{"a_first_reading_far_out_counts_for_nothing", "+4000000000000\n+360000000\n", 0},
+                      ClockRun{"one_step_too_many", "+5\n+360000000\n+1\n", 7},
+                      ClockRun{"steps_back_give_no_hours_again", "+5\n+200000000\n-200000000\n+160000001\n", 8},
+                      ClockRun{"foreseen_readings_stay_where_they_are", "+5\n+360000000\n1000\n", 0}),
+    [](const auto& info) { return std::string(info.param.name); });

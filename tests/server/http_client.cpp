@@ -41,9 +41,17 @@ Reply request(unsigned short port, const std::string& method, const std::string&
   reply.body = in.body();
   reply.retry_after = std::string(in[http::field::retry_after]);
   reply.content_type = std::string(in[http::field::content_type]);
+  for (const auto& field : in) reply.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
   beast::error_code ignored;
   stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
   return reply;
+}
+
+std::string Reply::header(const std::string& name) const {
+  for (const auto& [field, value] : headers) {
+    if (beast::iequals(field, name)) return value;
+  }
+  return "";
 }
 
 std::string register_player(unsigned short port, const std::string& name) {

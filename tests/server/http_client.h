@@ -18,7 +18,9 @@ struct Reply {
   std::string body;
   std::string retry_after;
   std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
   nlohmann::json json() const { return nlohmann::json::parse(body, nullptr, false); }
+  std::string header(const std::string& name) const;  // "" when it is not there
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;

@@ -3,6 +3,8 @@
 # a socket in that folder (no TCP port), for the tests and the load tools.
 #   postgres.sh start DIR   makes and starts it, prints its URL (database "gulpquest")
 #   postgres.sh stop DIR    stops it at once and removes DIR
+#   postgres.sh pause DIR   stops it at once and keeps DIR, as a crash would
+#   postgres.sh resume DIR  starts it again after a pause
 # PostgreSQL will not run as root: as root, the cluster runs as "postgres".
 # PG_BIN names the folder of initdb and pg_ctl when they are elsewhere; without
 # them the script ends with status 3. DIR's parent must be open to "postgres"
@@ -31,6 +33,12 @@ find_binaries() {
   fi
 }
 
+start_server() {
+  "${as_owner[@]}" "$pg_bin/pg_ctl" -D "$dir" -l "$dir/server.log" -s -w \
+    -o "-k $dir -c listen_addresses='' -c shared_buffers=16MB -c max_connections=100" start >&2 ||
+    { cat "$dir/server.log" >&2; exit 1; }
+}
+
 as_owner=()
 [[ $(id -u) -eq 0 ]] && as_owner=(runuser -u postgres --)
 
@@ -43,11 +51,17 @@ case "$command" in
     "${as_owner[@]}" "$pg_bin/initdb" -D "$dir" -A trust -U gq -E UTF8 --locale=C.UTF-8 -N >"$dir.initdb.log" 2>&1 ||
       { cat "$dir.initdb.log" >&2; rm -f "$dir.initdb.log"; exit 1; }
     rm -f "$dir.initdb.log"
-    "${as_owner[@]}" "$pg_bin/pg_ctl" -D "$dir" -l "$dir/server.log" -s -w \
-      -o "-k $dir -c listen_addresses='' -c shared_buffers=16MB -c max_connections=100" start >&2 ||
-      { cat "$dir/server.log" >&2; exit 1; }
+    start_server
     "$pg_bin/createdb" -h "$dir" -U gq gulpquest
     echo "postgresql://gq@/gulpquest?host=$dir"
+    ;;
+  pause)
+    find_binaries
+    "${as_owner[@]}" "$pg_bin/pg_ctl" -D "$dir" -s -m immediate -w stop >&2
+    ;;
+  resume)
+    find_binaries
+    start_server
     ;;
   stop)
     [[ -d "$dir" ]] || exit 0

@@ -71,6 +71,14 @@ PostgresCluster::PostgresCluster() {
 
 PostgresCluster::~PostgresCluster() { stop(); }
 
+void PostgresCluster::pause() {
+  if (run_script("pause " + dir_).second != 0) throw std::runtime_error("cannot stop PostgreSQL in " + dir_);
+}
+
+void PostgresCluster::resume() {
+  if (run_script("resume " + dir_).second != 0) throw std::runtime_error("cannot start PostgreSQL in " + dir_);
+}
+
 void PostgresCluster::stop() {
   close(guard_pipe_);  // the guard stops the cluster and removes its folder
   waitpid(guard_, nullptr, 0);

@@ -26,6 +26,9 @@ class PostgresCluster {
 
   // The URL of the database "gulpquest", made with the cluster.
   const std::string& url() const { return url_; }
+  // Stops the database at once, as a crash would, and starts it again.
+  void pause();
+  void resume();
   // Makes an empty database (name: lower-case letters, digits and _), its URL.
   std::string create_database(const std::string& name) const;
 

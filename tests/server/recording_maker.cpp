@@ -35,13 +35,14 @@ void wind_down(Context context) {
 
 }  // namespace
 
-std::string play(std::uint32_t seed, double seconds) {
+std::string play(std::uint32_t seed, double seconds, const std::string& arguments) {
   long_play::Player player = long_play::make_player(seed);
   long_play::Program program{1000.0 + seed * 7919 % 100000, 0, 0, 0.001, {}};
   player.program = &program;
   headless::reset(program.start);
+  headless::set_arguments(arguments);
   reset_state();
-  headless::record("");
+  headless::record(arguments);
   const double end = program.start + seconds;
   headless::on_read_key([&] {
     const Context context = long_play::screen_context();

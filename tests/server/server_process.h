@@ -14,6 +14,9 @@ class ServerProcess {
   // Starts the server with `db` ("sqlite:PATH" or a PostgreSQL URL) and
   // further options, and waits until it listens.
   explicit ServerProcess(const std::string& db, std::vector<std::string> options = {});
+  // The same, with what it writes on standard error in `log` (a file), and
+  // at most `open_files` descriptors (0: as the test has).
+  ServerProcess(const std::string& db, std::vector<std::string> options, const std::string& log, int open_files);
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
   ~ServerProcess();

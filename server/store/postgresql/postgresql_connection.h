@@ -87,4 +87,24 @@ class Connection {
   std::size_t answers_ = 0;
 };
 
+// A transaction on one connection: commit() ends it, and one left without a
+// commit, by a return or a throw, is rolled back (or its connection dropped).
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection) : connection_(connection) { connection_.run(begin_statement); }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction() {
+    if (!ended_) connection_.roll_back();
+  }
+  void commit() {
+    connection_.run(commit_statement);
+    ended_ = true;
+  }
+
+ private:
+  Connection& connection_;
+  bool ended_ = false;
+};
+
 }  // namespace store::postgresql

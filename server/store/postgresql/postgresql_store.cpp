@@ -1,12 +1,16 @@
 #include "server/store/postgresql/postgresql_store.h"
 
 #include <algorithm>
-#include <chrono>
 #include <type_traits>
+#include <variant>
 
+#include "server/clock.h"
+#include "server/store/board_queries.h"
 #include "server/store/pool.h"
 #include "server/store/postgresql/postgresql_connection.h"
+#include "server/store/postgresql/postgresql_live.h"
 #include "server/store/postgresql/postgresql_schema.h"
+#include "server/store/rows.h"
 
 namespace store::postgresql {
 
@@ -16,10 +20,6 @@ namespace {
 // every server on the database.
 constexpr std::size_t max_connections = 8;
 
-#define RUN_COLUMNS                                                                                      \
-  "SELECT r.id, p.name, r.board, r.score, r.level, r.food_eaten, r.game_seconds, r.ended, r.submitted, " \
-  "r.daily, r.ranked, r.note FROM runs r JOIN players p ON p.id = r.player_id "
-
 const Statement add_player_row{"add_player",
                                "INSERT INTO players (name, name_key, token_hash, created) VALUES ($1, $2, $3, $4)"
                                " ON CONFLICT (name_key) DO NOTHING RETURNING id"};
@@ -27,52 +27,42 @@ const Statement player_with_token{"player_by_token", "SELECT id, name FROM playe
 const Statement add_run_row{
     "add_run",
     "INSERT INTO runs (player_id, board, hash, score, level, food_eaten, game_seconds, ended, submitted, ranked,"
-    " daily, note) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) ON CONFLICT DO NOTHING RETURNING id"};
+    " daily, note, identity, marks, day, week)"
+    " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)"
+    " ON CONFLICT DO NOTHING RETURNING id"};
 const Statement add_recording{"add_recording", "INSERT INTO recordings (run_id, bytes) VALUES ($1, $2)"};
-const Statement run_with_hash{"run_by_hash", "SELECT id FROM runs WHERE hash = $1"};
-const Statement run_with_id{"run", RUN_COLUMNS "WHERE r.id = $1"};
+const Statement run_with_hash{"run_by_hash", "SELECT min(id) FROM runs WHERE hash = $1 OR identity = $2"};
 const Statement recording_of{"recording", "SELECT bytes FROM recordings WHERE run_id = $1"};
-// One statement per shape of query, with only the terms it needs, so that
-// the planner sees which index serves it, in a generic plan too: the board
-// in its order, a day's table, or the runs since a time.
-#define RUNS_OF_BOARD(ranked) RUN_COLUMNS "WHERE r.board = $1 AND r.ranked = " ranked
-#define BOARD_ORDER(limit) " ORDER BY r.score DESC, r.submitted, r.id LIMIT " limit
-// [ranked][daily][since]
-const Statement board_runs[2][2][2] = {
-    {{{"unranked", RUNS_OF_BOARD("false") BOARD_ORDER("$2")},
-      {"unranked_since", RUNS_OF_BOARD("false") " AND r.submitted >= $2" BOARD_ORDER("$3")}},
-     {{"unranked_daily", RUNS_OF_BOARD("false") " AND r.daily = $2" BOARD_ORDER("$3")},
-      {"unranked_daily_since", RUNS_OF_BOARD("false") " AND r.daily = $2 AND r.submitted >= $3" BOARD_ORDER("$4")}}},
-    {{{"board", RUNS_OF_BOARD("true") BOARD_ORDER("$2")},
-      {"board_since", RUNS_OF_BOARD("true") " AND r.submitted >= $2" BOARD_ORDER("$3")}},
-     {{"board_daily", RUNS_OF_BOARD("true") " AND r.daily = $2" BOARD_ORDER("$3")},
-      {"board_daily_since", RUNS_OF_BOARD("true") " AND r.daily = $2 AND r.submitted >= $3" BOARD_ORDER("$4")}}},
+// The shared board queries' statements on one connection.
+class ResultRow final : public Row {
+ public:
+  ResultRow(const Result& result, int row) : result_(result), row_(row) {}
+  std::int64_t integer(int column) const override { return result_.integer(row_, column); }
+  std::optional<std::int64_t> maybe_integer(int column) const override { return result_.maybe_integer(row_, column); }
+  double real(int column) const override { return result_.real(row_, column); }
+  std::string text(int column) const override { return result_.text(row_, column); }
+  bool boolean(int column) const override { return result_.boolean(row_, column); }
+
+ private:
+  const Result& result_;
+  int row_;
 };
 
-// The runs at higher scores, from the counts per score, and the ranked runs
-// at its score that came before it: all of them less those from it on, which
-// are few for the recent runs whose rank is asked most.
-const Statement place_of_run{
-    "rank",
-    "SELECT 1 + coalesce((SELECT sum(runs) FROM board_scores WHERE board = $1 AND score > $2), 0)"
-    " + coalesce((SELECT runs FROM board_scores WHERE board = $1 AND score = $2), 0)"
-    " - (SELECT count(*) FROM runs WHERE board = $1 AND ranked = true AND score = $2"
-    " AND (submitted, id) >= ($3, $4))"};
-// Taken last in a run's transaction: the row is held until the commit.
-const Statement count_score{"count_score",
-                            "INSERT INTO board_scores (board, score, runs) VALUES ($1, $2, 1)"
-                            " ON CONFLICT (board, score) DO UPDATE SET runs = board_scores.runs + 1"};
+class PostgresqlReader final : public Reader {
+ public:
+  explicit PostgresqlReader(Connection& connection) : connection_(connection) {}
+  void read(const Sql& statement, const Values& values, const std::function<void(const Row&)>& each) override {
+    Params params;
+    for (const Value& value : values) {
+      std::visit([&](const auto& v) { params.add(v); }, value);
+    }
+    auto result = connection_.run(Statement{statement.name.c_str(), statement.text.c_str()}, params);
+    for (int row = 0; row < result.rows(); ++row) each(ResultRow(result, row));
+  }
 
-Run read_run(const Result& rows, int row) {
-  return Run{rows.integer(row, 0), rows.text(row, 1),          rows.text(row, 2),     rows.integer(row, 3),
-             rows.integer(row, 4), rows.integer(row, 5),       rows.real(row, 6),     rows.text(row, 7),
-             rows.integer(row, 8), rows.maybe_integer(row, 9), rows.boolean(row, 10), rows.text(row, 11)};
-}
-
-std::int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+ private:
+  Connection& connection_;
+};
 
 class PostgresqlStore final : public Store {
  public:
@@ -85,7 +75,8 @@ class PostgresqlStore final : public Store {
 
   std::optional<std::int64_t> add_player(const std::string& name, const std::string& token_hash) override {
     return transaction([&](Connection& connection) -> std::optional<std::int64_t> {
-      auto added = connection.run(add_player_row, Params().add(name).add(name_key(name)).add(token_hash).add(now_ms()));
+      auto added = connection.run(add_player_row,
+                                  Params().add(name).add(name_key(name)).add(token_hash).add(server_clock::now_ms()));
       if (added.rows() == 0) return std::nullopt;
       return added.integer(0, 0);
     });
@@ -104,11 +95,7 @@ class PostgresqlStore final : public Store {
   }
 
   std::optional<Run> run(std::int64_t id) override {
-    return with_connection([&](Connection& connection) -> std::optional<Run> {
-      auto found = connection.run(run_with_id, Params().add(id));
-      if (found.rows() == 0) return std::nullopt;
-      return read_run(found, 0);
-    });
+    return read([&](Reader& reader) { return board_queries::run(reader, id); });
   }
 
   std::optional<std::string> recording(std::int64_t id) override {
@@ -119,18 +106,86 @@ class PostgresqlStore final : public Store {
     });
   }
 
-  std::vector<Run> board(const Query& query) override { return list(query, true); }
+  std::optional<Player> player_by_name(const std::string& name) override {
+    return read([&](Reader& reader) { return board_queries::player_by_name(reader, name); });
+  }
 
-  std::vector<Run> unranked(const Query& query) override { return list(query, false); }
+  std::vector<Run> board(const Query& query) override {
+    return read([&](Reader& reader) { return board_queries::page(reader, query, true); });
+  }
+
+  std::int64_t count(const Query& query) override {
+    return read([&](Reader& reader) { return board_queries::count(reader, query); });
+  }
+
+  std::optional<std::int64_t> place_of(const Query& query, std::int64_t player_id) override {
+    return read([&](Reader& reader) { return board_queries::place_of(reader, query, player_id); });
+  }
+
+  std::vector<Run> unranked(const Query& query) override {
+    return read([&](Reader& reader) { return board_queries::page(reader, query, false); });
+  }
+
+  PlayerBests bests_of(std::int64_t player_id) override {
+    return read([&](Reader& reader) { return board_queries::bests_of(reader, player_id); });
+  }
+
+  std::vector<Run> runs_of(std::int64_t player_id, std::int64_t offset, int limit) override {
+    return read([&](Reader& reader) { return board_queries::runs_of(reader, player_id, offset, limit); });
+  }
+
+  std::vector<DailyResult> dailies_of(std::int64_t player_id, Board board, std::int64_t offset, int limit) override {
+    return read([&](Reader& reader) { return board_queries::dailies_of(reader, player_id, board, offset, limit); });
+  }
 
   std::int64_t rank(const Run& run) override {
-    return with_connection([&](Connection& connection) {
-      auto place = connection.run(place_of_run, Params().add(run.board).add(run.score).add(run.submitted).add(run.id));
-      return place.integer(0, 0);
-    });
+    return read([&](Reader& reader) { return board_queries::rank(reader, run); });
+  }
+
+  void begin_live(const LiveGame& game) override {
+    transaction([&](Connection& connection) { return (live::begin(connection, game), 0); });
+  }
+
+  void add_live_lines(const std::vector<std::pair<std::string, LiveLines>>& batch) override {
+    transaction([&](Connection& connection) { return (live::add_lines(connection, batch), 0); });
+  }
+
+  void note_live(const std::string& id, std::int64_t longest_break_ms, std::int64_t dropped_at_ms) override {
+    transaction(
+        [&](Connection& connection) { return (live::note(connection, id, longest_break_ms, dropped_at_ms), 0); });
+  }
+
+  // In one transaction: the game and its chunks as of one moment.
+  std::optional<LiveGame> live(const std::string& id) override {
+    return transaction([&](Connection& connection) { return live::game(connection, id); });
+  }
+
+  std::optional<std::string> live_of_player(std::int64_t player_id) override {
+    return with_connection([&](Connection& connection) { return live::of_player(connection, player_id); });
+  }
+
+  std::vector<LiveGame> lives(int limit) override {
+    return with_connection([&](Connection& connection) { return live::in_play(connection, limit); });
+  }
+
+  void end_live(const std::string& id) override {
+    transaction([&](Connection& connection) { return (live::end(connection, id), 0); });
+  }
+
+  int forget_lives_before(std::int64_t dropped_before_ms) override {
+    return transaction([&](Connection& connection) { return live::forget_before(connection, dropped_before_ms); });
   }
 
  private:
+  // The shared queries on a borrowed connection.
+  template <class Work>
+  std::invoke_result_t<Work&, Reader&> read(Work&& work) {
+    return with_connection([&](Connection& connection) {
+      PostgresqlReader reader(connection);
+      return work(reader);
+    });
+  }
+
   // Does the work on a borrowed connection. A connection that PostgreSQL
   // closed (a restart, a failover) fails at the first statement sent on it,
   // which then did nothing: the work runs once more, on a fresh connection.
@@ -152,15 +207,10 @@ class PostgresqlStore final : public Store {
   template <class Work>
   std::invoke_result_t<Work&, Connection&> transaction(Work&& work) {
     return with_connection([&](Connection& connection) {
-      connection.run(begin_statement);
-      try {
-        auto result = work(connection);
-        connection.run(commit_statement);
-        return result;
-      } catch (...) {
-        connection.roll_back();
-        throw;
-      }
+      Transaction transaction(connection);
+      auto result = work(connection);
+      transaction.commit();
+      return result;
     });
   }
 
@@ -172,7 +222,7 @@ class PostgresqlStore final : public Store {
     for (int attempt = 0; attempt < 3; ++attempt) {
       auto inserted = connection.run(add_run_row, Params()
                                                       .add(run.player_id)
-                                                      .add(run.board)
+                                                      .add(to_text(run.board))
                                                       .add(run.hash)
                                                       .add(run.score)
                                                       .add(run.level)
@@ -182,36 +232,25 @@ class PostgresqlStore final : public Store {
                                                       .add(now)
                                                       .add(std::string_view(may_rank ? "true" : "false"))
                                                       .add(run.daily)
-                                                      .add(run.note));
+                                                      .add(run.note)
+                                                      .add(identity_of(run))
+                                                      .add(run.marks)
+                                                      .add(board_queries::day_of(now))
+                                                      .add(board_queries::week_of(board_queries::day_of(now))));
       if (inserted.rows() == 1) {
         std::int64_t id = inserted.integer(0, 0);
         connection.run(add_recording, Params().add(id).add_bytes(run.recording));
-        if (may_rank) connection.run(count_score, Params().add(run.board).add(run.score));
+        if (may_rank) {
+          PostgresqlReader reader(connection);
+          board_queries::keep_in_step(reader, run, id, now);
+        }
         return {Added::added, id};
       }
-      auto same = connection.run(run_with_hash, Params().add(run.hash));
-      if (same.rows() == 1) return {Added::duplicate, same.integer(0, 0)};
+      auto same = connection.run(run_with_hash, Params().add(run.hash).add(identity_of(run)));
+      if (!same.is_null(0, 0)) return {Added::duplicate, same.integer(0, 0)};
       may_rank = false;  // not the player's first daily witnessed run of that day
     }
     connection.fail("a run was refused by the store's keys");
-  }
-
-  std::vector<Run> list(const Query& query, bool ranked) {
-    return with_connection([&](Connection& connection) { return list(connection, query, ranked); });
-  }
-
-  static std::vector<Run> list(Connection& connection, const Query& query, bool ranked) {
-    std::int64_t limit = std::clamp(query.limit, 1, max_limit);
-    Params params;
-    bool since = query.since > 0;
-    params.add(query.board);
-    if (query.daily) params.add(*query.daily);
-    if (since) params.add(query.since);
-    params.add(limit);
-    auto found = connection.run(board_runs[ranked][query.daily.has_value()][since], params);
-    std::vector<Run> runs;
-    for (int row = 0; row < found.rows(); ++row) runs.push_back(read_run(found, row));
-    return runs;
   }
 
   Pool<Connection> pool_;

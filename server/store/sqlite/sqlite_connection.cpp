@@ -1,6 +1,7 @@
 #include "server/store/sqlite/sqlite_connection.h"
 
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -100,6 +101,9 @@ Connection::Connection(const std::string& path) : path_(path) {
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    // SQLite's own words do not say why the system refused the file.
+    if (const int system = db_ ? sqlite3_system_errno(db_) : 0)
+      message += " (" + std::string(std::strerror(system)) + ")";
     sqlite3_close(db_);
     throw std::runtime_error("sqlite store: cannot open " + path + ": " + message);
   }
@@ -154,5 +158,21 @@ Cursor Connection::query(const char* sql) {
 }
 
 void Connection::fail(const std::string& what) const { throw_error(db_, path_ + ": " + what); }
+
+Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.exec("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+  if (ended_) return;
+  try {
+    connection_.exec("ROLLBACK");
+  } catch (const std::runtime_error&) {
+    // SQLite rolled it back itself; the error that ended the work is the one to tell.
+  }
+}
+
+void Transaction::commit() {
+  connection_.exec("COMMIT");
+  ended_ = true;
+}
 
 }  // namespace store::sqlite

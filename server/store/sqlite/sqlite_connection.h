@@ -68,4 +68,20 @@ class Connection {
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
 };
 
+// A write transaction (BEGIN IMMEDIATE: the file's write lock is taken at
+// once, so no reader turned writer can deadlock): commit() ends it, and one
+// left without a commit, by a return or a throw, is rolled back.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection);
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+  void commit();
+
+ private:
+  Connection& connection_;
+  bool ended_ = false;
+};
+
 }  // namespace store::sqlite

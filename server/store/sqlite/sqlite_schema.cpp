@@ -1,10 +1,12 @@
 #include "server/store/sqlite/sqlite_schema.h"
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "server/clock.h"
+#include "server/store/board_queries.h"
+#include "server/store/name_keys.h"
 #include "server/store/schema_version.h"
 
 namespace store::sqlite {
@@ -46,11 +48,70 @@ const std::vector<std::vector<const char*>> migrations = {
         "CREATE UNIQUE INDEX runs_first_daily ON runs (player_id, daily)"
         " WHERE board = 'witnessed' AND daily IS NOT NULL AND ranked = 1",
     },
+    {},  // 3: the name keys, in C++ (rekey_players)
+    {
+        // A run is known by what its replay is: the runs from before by their hash.
+        "ALTER TABLE runs ADD COLUMN identity TEXT NOT NULL DEFAULT ''",
+        "UPDATE runs SET identity = hash",
+        "CREATE UNIQUE INDEX runs_by_identity ON runs (identity)",
+        "ALTER TABLE runs ADD COLUMN marks TEXT NOT NULL DEFAULT ''",
+    },
+    {
+        // The board's pages of every period, deep ones too, and a player's page
+        // (board_queries.h): each run's day and week, the runs of each in board
+        // order, and each bucket's counts per score and its players' bests.
+        "ALTER TABLE runs ADD COLUMN day INTEGER NOT NULL DEFAULT 0",
+        "ALTER TABLE runs ADD COLUMN week INTEGER NOT NULL DEFAULT 0",
+        "UPDATE runs SET day = submitted / 86400000, week = (submitted / 86400000 + 3) / 7",
+        "CREATE INDEX runs_day_in_board_order ON runs (board, ranked, day, score DESC, submitted, id)",
+        "CREATE INDEX runs_week_in_board_order ON runs (board, ranked, week, score DESC, submitted, id)",
+        "CREATE INDEX runs_of_player ON runs (player_id, submitted, id)",
+        "CREATE INDEX players_by_name ON players (name)", "DROP TABLE board_scores",
+        "CREATE TABLE score_counts (board TEXT NOT NULL, span INTEGER NOT NULL, bucket INTEGER NOT NULL,"
+        " score INTEGER NOT NULL, runs INTEGER NOT NULL, PRIMARY KEY (board, span, bucket, score)) WITHOUT ROWID",
+        "CREATE TABLE bests (board TEXT NOT NULL, span INTEGER NOT NULL, bucket INTEGER NOT NULL,"
+        " player_id INTEGER NOT NULL, run_id INTEGER NOT NULL, score INTEGER NOT NULL, submitted INTEGER NOT NULL,"
+        " PRIMARY KEY (board, span, bucket, player_id)) WITHOUT ROWID",
+        "CREATE INDEX bests_in_board_order ON bests (board, span, bucket, score DESC, submitted, run_id)",
+        "CREATE INDEX bests_of_player ON bests (player_id, board, span, bucket)",
+        // then the counts and bests of the runs already there (board_queries::fill_from_runs)
+    },
+    {
+        // Witnessed games in play, so that they outlive their server.
+        "CREATE TABLE live_games (id TEXT PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players (id),"
+        " seed INTEGER, daily INTEGER, began INTEGER NOT NULL, longest_break INTEGER NOT NULL, dropped_at INTEGER NOT "
+        "NULL)",
+        "CREATE INDEX live_games_of_player ON live_games (player_id, began)",
+        "CREATE INDEX live_games_by_began ON live_games (dropped_at, began)",
+        "CREATE TABLE live_lines (game_id TEXT NOT NULL REFERENCES live_games (id), from_line INTEGER NOT NULL,"
+        " lines BLOB NOT NULL, arrived INTEGER NOT NULL, catching_up INTEGER NOT NULL, PRIMARY KEY (game_id, "
+        "from_line)) WITHOUT ROWID",
+    },
 };
 
-std::int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+// Every player's name_key made again by names::key; lookalikes already
+// there are both kept (name_keys.h).
+void rekey_players(Connection& connection) {
+  std::vector<KeyedName> players;
+  {
+    auto all = connection.query("SELECT id, name, name_key FROM players");
+    while (all.next()) players.push_back({all.integer(0), all.text(1), all.text(2)});
+  }
+  players = rekeyed(std::move(players));
+  for (const auto& player : players) {
+    connection.query("UPDATE players SET name_key = ? WHERE id = ?").bind(passing_key(player.id)).bind(player.id).run();
+  }
+  for (const auto& player : players) {
+    connection.query("UPDATE players SET name_key = ? WHERE id = ?").bind(player.key).bind(player.id).run();
+  }
+}
+
+// What a step does beyond its statements, by the version it makes.
+void finish_step(int version, Connection& connection) {
+  if (version == 3) rekey_players(connection);
+  if (version == 5) {
+    for (const char* statement : board_queries::fill_from_runs()) connection.exec(statement);
+  }
 }
 
 void apply(Connection& connection) {
@@ -67,9 +128,10 @@ void apply(Connection& connection) {
   }
   for (; version < schema_version; ++version) {
     for (const char* statement : migrations[version]) connection.exec(statement);
+    finish_step(version + 1, connection);
     connection.query("INSERT INTO schema_version (version, applied) VALUES (?, ?)")
         .bind(std::int64_t{version + 1})
-        .bind(now_ms())
+        .bind(server_clock::now_ms())
         .run();
   }
 }
@@ -77,18 +139,9 @@ void apply(Connection& connection) {
 }  // namespace
 
 void migrate(Connection& connection) {
-  connection.exec("BEGIN IMMEDIATE");
-  try {
-    apply(connection);
-    connection.exec("COMMIT");
-  } catch (...) {
-    try {
-      connection.exec("ROLLBACK");
-    } catch (const std::runtime_error&) {
-      // Already rolled back by SQLite itself; the first error is the one to tell.
-    }
-    throw;
-  }
+  Transaction transaction(connection);
+  apply(connection);
+  transaction.commit();
 }
 
 }  // namespace store::sqlite

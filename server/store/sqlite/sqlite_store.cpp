@@ -1,15 +1,21 @@
 #include "server/store/sqlite/sqlite_store.h"
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
+#include "server/clock.h"
+#include "server/store/board_queries.h"
 #include "server/store/pool.h"
+#include "server/store/reader.h"
+#include "server/store/rows.h"
 #include "server/store/sqlite/sqlite_connection.h"
+#include "server/store/sqlite/sqlite_live.h"
 #include "server/store/sqlite/sqlite_schema.h"
 
 namespace store::sqlite {
@@ -19,34 +25,35 @@ namespace {
 // Readers never wait for one another in WAL mode; writers queue on the file.
 constexpr std::size_t max_connections = 8;
 
-#define RUN_COLUMNS                                                                                      \
-  "SELECT r.id, p.name, r.board, r.score, r.level, r.food_eaten, r.game_seconds, r.ended, r.submitted, " \
-  "r.daily, r.ranked, r.note FROM runs r JOIN players p ON p.id = r.player_id "
-// One text per shape of query, with only the terms it needs, so that even
-// without statistics SQLite walks the index that serves it: the board in its
-// order, a day's table, or the runs since a time. Ranked and unranked runs
-// are told apart in the text too.
-#define BOARD_ORDER " ORDER BY r.score DESC, r.submitted, r.id LIMIT ?"
-#define RUNS_OF_BOARD(ranked) RUN_COLUMNS "WHERE r.board = ? AND r.ranked = " ranked
-#define SINCE " AND r.submitted >= ?"
-#define OF_DAY " AND r.daily = ?"
-// [ranked][daily][since]
-const char* const board_runs[2][2][2] = {
-    {{RUNS_OF_BOARD("0") BOARD_ORDER, RUNS_OF_BOARD("0") SINCE BOARD_ORDER},
-     {RUNS_OF_BOARD("0") OF_DAY BOARD_ORDER, RUNS_OF_BOARD("0") OF_DAY SINCE BOARD_ORDER}},
-    {{RUNS_OF_BOARD("1") BOARD_ORDER, RUNS_OF_BOARD("1") SINCE BOARD_ORDER},
-     {RUNS_OF_BOARD("1") OF_DAY BOARD_ORDER, RUNS_OF_BOARD("1") OF_DAY SINCE BOARD_ORDER}},
+// The shared board queries' statements on one connection.
+class CursorRow final : public Row {
+ public:
+  explicit CursorRow(const Cursor& cursor) : cursor_(cursor) {}
+  std::int64_t integer(int column) const override { return cursor_.integer(column); }
+  std::optional<std::int64_t> maybe_integer(int column) const override { return cursor_.maybe_integer(column); }
+  double real(int column) const override { return cursor_.real(column); }
+  std::string text(int column) const override { return cursor_.text(column); }
+  bool boolean(int column) const override { return cursor_.integer(column) != 0; }
+
+ private:
+  const Cursor& cursor_;
 };
 
-Run read_run(const Cursor& row) {
-  return Run{row.integer(0), row.text(1), row.text(2),    row.integer(3),       row.integer(4),       row.integer(5),
-             row.real(6),    row.text(7), row.integer(8), row.maybe_integer(9), row.integer(10) != 0, row.text(11)};
-}
+class SqliteReader final : public Reader {
+ public:
+  explicit SqliteReader(Connection& connection) : connection_(connection) {}
+  void read(const Sql& statement, const Values& values, const std::function<void(const Row&)>& each) override {
+    auto cursor = connection_.query(statement.sqlite_text.c_str());
+    for (const Value& value : values) {
+      std::visit([&](const auto& v) { cursor.bind(v); }, value);
+    }
+    CursorRow row(cursor);
+    while (cursor.next()) each(row);
+  }
 
-std::int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+ private:
+  Connection& connection_;
+};
 
 class SqliteStore final : public Store {
  public:
@@ -59,13 +66,17 @@ class SqliteStore final : public Store {
 
   std::optional<std::int64_t> add_player(const std::string& name, const std::string& token_hash) override {
     auto connection = pool_.borrow();
-    auto added = connection->query(
-        "INSERT INTO players (name, name_key, token_hash, created) VALUES (?, ?, ?, ?)"
-        " ON CONFLICT (name_key) DO NOTHING RETURNING id");
-    added.bind(name).bind(name_key(name)).bind(token_hash).bind(now_ms());
-    if (!added.next()) return std::nullopt;
-    std::int64_t id = added.integer(0);
-    added.run();
+    Transaction transaction(*connection);
+    std::optional<std::int64_t> id;
+    {
+      auto added = connection->query(
+          "INSERT INTO players (name, name_key, token_hash, created) VALUES (?, ?, ?, ?)"
+          " ON CONFLICT (name_key) DO NOTHING RETURNING id");
+      added.bind(name).bind(name_key(name)).bind(token_hash).bind(server_clock::now_ms());
+      if (added.next()) id = added.integer(0);
+      added.run();
+    }
+    transaction.commit();
     return id;
   }
 
@@ -106,11 +117,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<Run> run(std::int64_t id) override {
-    auto connection = pool_.borrow();
-    auto found = connection->query(RUN_COLUMNS "WHERE r.id = ?");
-    found.bind(id);
-    if (!found.next()) return std::nullopt;
-    return read_run(found);
+    return read([&](Reader& reader) { return board_queries::run(reader, id); });
   }
 
   std::optional<std::string> recording(std::int64_t id) override {
@@ -121,26 +128,75 @@ class SqliteStore final : public Store {
     return found.blob(0);
   }
 
-  std::vector<Run> board(const Query& query) override { return list(query, true); }
+  std::optional<Player> player_by_name(const std::string& name) override {
+    return read([&](Reader& reader) { return board_queries::player_by_name(reader, name); });
+  }
 
-  std::vector<Run> unranked(const Query& query) override { return list(query, false); }
+  std::vector<Run> board(const Query& query) override {
+    return read([&](Reader& reader) { return board_queries::page(reader, query, true); });
+  }
 
-  // The runs at higher scores, from the counts per score, and the ranked
-  // runs at its score that came before it: all of them less those from it on,
-  // which are few for the recent runs whose rank is asked most.
+  std::int64_t count(const Query& query) override {
+    return read([&](Reader& reader) { return board_queries::count(reader, query); });
+  }
+
+  std::optional<std::int64_t> place_of(const Query& query, std::int64_t player_id) override {
+    return read([&](Reader& reader) { return board_queries::place_of(reader, query, player_id); });
+  }
+
+  std::vector<Run> unranked(const Query& query) override {
+    return read([&](Reader& reader) { return board_queries::page(reader, query, false); });
+  }
+
+  PlayerBests bests_of(std::int64_t player_id) override {
+    return read([&](Reader& reader) { return board_queries::bests_of(reader, player_id); });
+  }
+
+  std::vector<Run> runs_of(std::int64_t player_id, std::int64_t offset, int limit) override {
+    return read([&](Reader& reader) { return board_queries::runs_of(reader, player_id, offset, limit); });
+  }
+
+  std::vector<DailyResult> dailies_of(std::int64_t player_id, Board board, std::int64_t offset, int limit) override {
+    return read([&](Reader& reader) { return board_queries::dailies_of(reader, player_id, board, offset, limit); });
+  }
+
   std::int64_t rank(const Run& run) override {
-    auto connection = pool_.borrow();
-    auto place = connection->query(
-        "SELECT 1 + coalesce((SELECT sum(runs) FROM board_scores WHERE board = ?1 AND score > ?2), 0)"
-        " + coalesce((SELECT runs FROM board_scores WHERE board = ?1 AND score = ?2), 0)"
-        " - (SELECT count(*) FROM runs WHERE board = ?1 AND ranked = 1 AND score = ?2"
-        " AND (submitted, id) >= (?3, ?4))");
-    place.bind(run.board).bind(run.score).bind(run.submitted).bind(run.id);
-    place.next();
-    return place.integer(0);
+    return read([&](Reader& reader) { return board_queries::rank(reader, run); });
+  }
+
+  void begin_live(const LiveGame& game) override { live::begin(*pool_.borrow(), game); }
+
+  void add_live_lines(const std::vector<std::pair<std::string, LiveLines>>& batch) override {
+    live::add_lines(*pool_.borrow(), batch);
+  }
+
+  void note_live(const std::string& id, std::int64_t longest_break_ms, std::int64_t dropped_at_ms) override {
+    live::note(*pool_.borrow(), id, longest_break_ms, dropped_at_ms);
+  }
+
+  std::optional<LiveGame> live(const std::string& id) override { return live::game(*pool_.borrow(), id); }
+
+  std::optional<std::string> live_of_player(std::int64_t player_id) override {
+    return live::of_player(*pool_.borrow(), player_id);
+  }
+
+  std::vector<LiveGame> lives(int limit) override { return live::in_play(*pool_.borrow(), limit); }
+
+  void end_live(const std::string& id) override { live::end(*pool_.borrow(), id); }
+
+  int forget_lives_before(std::int64_t dropped_before_ms) override {
+    return live::forget_before(*pool_.borrow(), dropped_before_ms);
   }
 
  private:
+  // Reads on a borrowed connection.
+  template <class Work>
+  std::invoke_result_t<Work&, Reader&> read(Work&& work) {
+    auto connection = pool_.borrow();
+    SqliteReader reader(*connection);
+    return work(reader);
+  }
+
   struct Pending {
     const NewRun* run = nullptr;
     std::int64_t now = 0;
@@ -154,7 +210,7 @@ class SqliteStore final : public Store {
   void write_together(const std::vector<Pending*>& batch) {
     auto connection = pool_.borrow();
     try {
-      connection->exec("BEGIN IMMEDIATE");
+      Transaction transaction(*connection);
       for (Pending* pending : batch) {
         connection->exec("SAVEPOINT run");
         try {
@@ -165,14 +221,9 @@ class SqliteStore final : public Store {
         }
         connection->exec("RELEASE run");
       }
-      connection->exec("COMMIT");
+      transaction.commit();
     } catch (...) {
       for (Pending* pending : batch) pending->error = std::current_exception();
-      try {
-        connection->exec("ROLLBACK");
-      } catch (const std::runtime_error&) {
-        // SQLite rolled it back itself; the first error is the one to tell.
-      }
     }
   }
 
@@ -187,19 +238,14 @@ class SqliteStore final : public Store {
             .bind_blob(run.recording)
             .run();
         if (may_rank) {
-          connection
-              .query(
-                  "INSERT INTO board_scores (board, score, runs) VALUES (?, ?, 1)"
-                  " ON CONFLICT (board, score) DO UPDATE SET runs = runs + 1")
-              .bind(run.board)
-              .bind(run.score)
-              .run();
+          SqliteReader reader(connection);
+          board_queries::keep_in_step(reader, run, *id, now);
         }
         return {Added::added, *id};
       }
-      auto same = connection.query("SELECT id FROM runs WHERE hash = ?");
-      same.bind(run.hash);
-      if (same.next()) return {Added::duplicate, same.integer(0)};
+      auto same = connection.query("SELECT min(id) FROM runs WHERE hash = ? OR identity = ?");
+      same.bind(run.hash).bind(identity_of(run));
+      if (same.next() && same.maybe_integer(0)) return {Added::duplicate, same.integer(0)};
       may_rank = false;  // not the player's first daily witnessed run of that day
     }
     connection.fail("a run was refused by the store's keys");
@@ -209,28 +255,17 @@ class SqliteStore final : public Store {
                                                 bool ranked) {
     auto inserted = connection.query(
         "INSERT INTO runs (player_id, board, hash, score, level, food_eaten, game_seconds, ended, submitted,"
-        " ranked, daily, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id");
-    inserted.bind(run.player_id).bind(run.board).bind(run.hash).bind(run.score).bind(run.level);
+        " ranked, daily, note, identity, marks, day, week) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT DO NOTHING RETURNING id");
+    inserted.bind(run.player_id).bind(to_text(run.board)).bind(run.hash).bind(run.score).bind(run.level);
     inserted.bind(run.food_eaten).bind(run.game_seconds).bind(run.ended).bind(now);
-    inserted.bind(std::int64_t{ranked}).bind(run.daily).bind(run.note);
+    inserted.bind(std::int64_t{ranked}).bind(run.daily).bind(run.note).bind(identity_of(run)).bind(run.marks);
+    std::int64_t day = board_queries::day_of(now);
+    inserted.bind(day).bind(board_queries::week_of(day));
     if (!inserted.next()) return std::nullopt;
     std::int64_t id = inserted.integer(0);
     inserted.run();
     return id;
-  }
-
-  std::vector<Run> list(const Query& query, bool ranked) {
-    auto connection = pool_.borrow();
-    std::int64_t limit = std::clamp(query.limit, 1, max_limit);
-    bool since = query.since > 0;
-    auto found = connection->query(board_runs[ranked][query.daily.has_value()][since]);
-    found.bind(query.board);
-    if (query.daily) found.bind(*query.daily);
-    if (since) found.bind(query.since);
-    found.bind(limit);
-    std::vector<Run> runs;
-    while (found.next()) runs.push_back(read_run(found));
-    return runs;
   }
 
   Pool<Connection> pool_;
