@@ -93,8 +93,15 @@ get() {
   printf '%s' "${reply#*$'\r\n\r\n'}"
 }
 
-# How many runs the board holds.
-runs_on() { get "/api/v1/scores?board=$1" | grep -o '"id":' | wc -l; }
+# How many runs the server keeps on BOARD (the board's pages show no run of
+# score 0, which these short games make, so each run is asked by its id).
+runs_on() {
+  local id count=0
+  for id in $(seq 1 12); do
+    get "/api/v1/runs/$id" | grep -qF "\"board\":\"$1\"" && count=$((count + 1))
+  done
+  echo "$count"
+}
 
 # start [ENV=VALUE...] -- GAME ARGUMENTS: the pane's shell runs the game,
 # then keeps the pane for reading.
@@ -227,7 +234,7 @@ case $play in
     grep -qF "cannot replay http://127.0.0.1:$port/runs/99: http://127.0.0.1:$port has no such run" "$work/err" ||
       fail "a run the board lacks is not said so: $(cat "$work/err")"
     [[ $(runs_on witnessed) == 1 ]] || fail "the witnessed board holds $(runs_on witnessed) runs, not 1"
-    get "/api/v1/scores?board=witnessed" | grep -qF '"name":"pelto"' || fail "the run is not pelto's"
+    get "/api/v1/runs/1" | grep -qF '"name":"pelto"' || fail "the run is not pelto's"
     tokens=$(find "$work/config/gulpquest" -name 'tokens-*' -type f)
     [[ -n $tokens && $(stat -c %a "$tokens") == 600 ]] || fail "no token file of mode 600: $(ls -l "$work/config/gulpquest")"
     before=$(cat "$tokens")
@@ -409,14 +416,14 @@ RELAY
     ;;
   daily)
     start_server
-    start "$(witnessed_as "$work/config")" --daily=20447 --record "$work/game.rec"
+    start "$(witnessed_as "$work/config")" --daily --record "$work/game.rec"
     wait_for_note "Witnessed by"
     play_a_game 1
     leave_last_screen "on the witnessed board"
-    grep -qx -- 'command --terminal --daily=20447' "$work/game.rec" ||
+    grep -qxE -- 'command --terminal --daily=[0-9]+' "$work/game.rec" ||
       fail "the daily game's command is $(grep '^command' "$work/game.rec")"
     grep -q -- '--seed' "$work/game.rec" && fail "the server seeded a daily game"
-    start "$(witnessed_as "$work/config")" --daily=20447
+    start "$(witnessed_as "$work/config")" --daily
     wait_for_note "Witnessed by"
     play_a_game 1
     wait_for_text "Not ranked"
