@@ -1,6 +1,7 @@
 #include "screen/witness/witness_client.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 // clang-format off
 #include <utility>  // before asio 1.74's awaitable.hpp, which uses std::exchange without it
@@ -483,6 +484,9 @@ void keep_signals_away() {
 // kept keys (as another device keeps them) holding the player's, or its
 // only one.
 std::string read_key(const std::string& source, const std::string& player, std::string& key) {
+  if (source == "-" && isatty(STDIN_FILENO) == 1) {
+    return "--key -: standard input is a terminal; pipe the key in (--key - <FILE), or give --key FILE";
+  }
   std::FILE* file = source == "-" ? stdin : std::fopen(source.c_str(), "rb");
   if (file == nullptr) return "--key " + source + ": " + std::strerror(errno);
   std::string text(most_key_bytes + 1, '\0');

@@ -145,6 +145,17 @@ case_witness_mark() {
   game_pid=""
   grep -qF "$url witnessed the game" "$work/game_err.txt" || fail "standard error gives no witnessed verdict"
   grep -qF "$url/runs/" "$work/game_err.txt" || fail "standard error gives no address to see the run"
+  # The key on standard input, in another folder: the server says whose it is.
+  sed -n 's/.*"pelto": "\(.*\)".*/\1/p' "$work"/config/gulpquest/tokens-*.json >"$work/key.txt"
+  XDG_CONFIG_HOME=$work/other "$game" --witness "$url" --key - <"$work/key.txt" >"$work/game_out.txt" \
+    2>"$work/game_err.txt" &
+  game_pid=$!
+  eventually 15 titled "Witnessed by $url as pelto" || fail "--key - did not play as the key's player"
+  grep -qF "the key for pelto is kept in $work/other/gulpquest/" "$work/game_err.txt" ||
+    fail "--key - does not say where it keeps the key"
+  kill "$game_pid"
+  wait "$game_pid" 2>/dev/null
+  game_pid=""
   XDG_CONFIG_HOME=$work/config start_game -W --witness "$url" --player pelto
   eventually 15 window_size_is 960 648 || fail "the witnessed game's window has no room for its mark"
   eventually 10 mark_below_window || fail "no green mark below the picture in the window"
