@@ -379,7 +379,14 @@ awaitable<void> stream_game() {
   timeout.keep_alive_pings = false;
   socket->set_option(timeout);
   socket->read_message_max(most_answer);
-  co_await socket->async_handshake(witness->server.host_header, "/api/v1/witness", use_awaitable);
+  websocket::response_type upgrade;
+  try {
+    co_await socket->async_handshake(upgrade, witness->server.host_header, "/api/v1/witness", use_awaitable);
+  } catch (const boost::system::system_error&) {
+    // A board that cannot take games may say so before the socket opens.
+    if (upgrade.result_int() == 503) unavailable(nlohmann::json::parse(upgrade.body(), nullptr, false));
+    throw;
+  }
   nlohmann::json hello{{"token", witness->token}};
   if (!witness->game.empty()) {
     hello["game"] = witness->game;

@@ -28,6 +28,9 @@
 #   keys         --key FILE (the key alone, or a kept keys file) plays as the
 #                key's player from another folder, which keeps it; a key the server never gave is
 #                refused, and a kept one it never gave is forgotten
+#   unavailable  a board whose store is down (a stand-in answering 503
+#                store_unavailable): the game plays unwitnessed and says the
+#                board is unavailable; a kept key stays kept
 #   daily        a witnessed daily game is not seeded by the server and is
 #                ranked; the day's second is not, and the last screen says why
 # Every game shows the verdict on its last screen until a key: the rank, the
@@ -413,6 +416,57 @@ RELAY
     play_a_game 1
     leave_last_screen "NOT WITNESSED"
     ! grep -qF '"pelto"' "$work/other/gulpquest/$(basename "$tokens")" || fail "the unknown key was not forgotten"
+    ;;
+  unavailable)
+    command -v python3 >/dev/null || { echo "python3 is not installed"; exit 77; }
+    cat >"$work/down.py" <<'DOWN'
+import http.server, json, sys
+class Down(http.server.BaseHTTPRequestHandler):
+    def answer(self):
+        body = json.dumps({"error": "the store is unavailable", "code": "store_unavailable",
+                           "retry_after": 5}).encode()
+        self.send_response(503)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Retry-After", "5")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    do_GET = do_POST = answer
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Down)
+print("ready", server.server_address[1], flush=True)
+server.timeout = 60
+for _ in range(20):
+    server.handle_request()
+DOWN
+    python3 "$work/down.py" >"$work/down.out" 2>&1 &
+    echo $! >"$work/relay.pid"
+    for _ in $(seq 100); do
+      grep -q ready "$work/down.out" 2>/dev/null && break
+      sleep 0.05
+    done
+    port=$(awk '/ready/ {print $2}' "$work/down.out")
+    [[ -n $port ]] || fail "the stand-in did not start"
+    start "$(witnessed_as "$work/config")"
+    wait_for_note "Not witnessed: the board is unavailable"
+    wait_for_mark "NOT WITNESSED"
+    play_a_game 1
+    leave_last_screen "NOT WITNESSED"
+    grep -qF "the board at http://127.0.0.1:$port is unavailable (store_unavailable)" "$work/err" ||
+      fail "standard error does not say the board is unavailable"
+    [[ ! -e $work/config/gulpquest ]] || fail "a key was kept from a board that gave none"
+    # A kept key, its game refused by the board that is down: kept still.
+    mkdir -p "$work/kept/gulpquest"
+    kept="$work/kept/gulpquest/tokens-127.0.0.1_$port.json"
+    printf '{"players": {"pelto": "0123456789abcdef"}, "url": "http://127.0.0.1:%s"}\n' "$port" >"$kept"
+    before=$(cat "$kept")
+    start "$(witnessed_as "$work/kept")"
+    wait_for_note "Not witnessed"
+    play_a_game 1
+    leave_last_screen "NOT WITNESSED"
+    [[ $(cat "$kept") == "$before" ]] || fail "a board that is down made the kept key go: $(cat "$kept")"
+    grep -qF "is unavailable (store_unavailable)" "$work/err" || fail "the kept key's game does not say the board is unavailable"
     ;;
   daily)
     start_server
