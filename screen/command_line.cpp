@@ -33,7 +33,8 @@ constexpr const char* replay_where = "with -W in a window, or\n                 
 constexpr bool has_terminal = true;
 #else
 constexpr const char* usage_line =
-    "Usage: gulpquest [-W] [--record FILE [--force] | --replay FILE] [--daily[=N] | --seed=S]\n";
+    "Usage: gulpquest [-W] [--record FILE [--force] | --replay FILE]\n"
+    "                 [--daily[=N] | --seed=S]\n";
 constexpr const char* where_it_plays = "monsters. Runs full screen unless -W asks for a window.\n";
 constexpr const char* window_only = "";
 constexpr const char* terminal_option = "";
