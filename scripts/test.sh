@@ -76,8 +76,9 @@ build/ci/tools/gulpquest-replay-screen --png "$reference/desktop.png" "$referenc
 node tests/web/recording_test.mjs build/web-probe build/ci/tools/gulpquest-replay-screen "$reference/desktop.rec" \
   "$reference/desktop.png"
 # The page served by the scoreboard server built above, on loopback with a
-# board of its own: submitted, watched and witnessed games.
-node tests/web/board_test.mjs build/ci/server/gulpquest-server build/web-probe
+# board of its own: submitted, watched and witnessed games, and a long-play
+# player's run to watch on its timeline.
+node tests/web/board_test.mjs build/ci/server/gulpquest-server build/web-probe build/ci/bench/gulpquest-make-recordings
 # One scripted game played and recorded in the window, the terminal, the
 # page and headless, each recording replayed in all four.
 node tests/front_ends/table.mjs build/ci build/web

@@ -172,7 +172,9 @@ nlohmann::json run_json(const store::Run& run, std::int64_t rank) {
                      {"ended", run.ended},
                      {"board", store::to_text(run.board)},
                      {"submitted", submission::iso_time(run.submitted)}};
-  out["rank"] = run.ranked ? nlohmann::json(rank) : nlohmann::json(nullptr);
+  // A game that scored nothing is kept, but stands on no board.
+  const bool shown = run.ranked && run.score >= store::Query{}.min_score;
+  out["rank"] = shown ? nlohmann::json(rank) : nlohmann::json(nullptr);
   if (run.daily) out["daily"] = *run.daily;
   return out;
 }
@@ -184,6 +186,8 @@ Response answer(const submission::Outcome& outcome, unsigned version) {
               body.erase("name");
               body.erase("submitted");
               if (!ranked.run.note.empty()) body["reason"] = ranked.run.note;
+              if (ranked.run.score < store::Query{}.min_score)
+                body["reason"] = "a game that scored nothing is kept but shown on no board";
               return json(201, body, version);
             },
             [&](const submission::Refused& refused) {
@@ -224,9 +228,10 @@ Response answer(const players::Outcome& outcome, unsigned version) {
 
 void add_routes(http_server::Router& router) {
   using http_server::Form;
-  router.add(http::verb::post, "/api/v1/players", Form::api, add_player);
+  auto allowance = [](const Call& call) { return submission::wait_to_submit(call.app, call.client); };
+  router.add(http::verb::post, "/api/v1/players", Form::api, add_player, allowance);
   router.add(http::verb::get, "/api/v1/me", Form::api, whose_key);
-  router.add(http::verb::post, "/api/v1/runs", Form::api, add_run);
+  router.add(http::verb::post, "/api/v1/runs", Form::api, add_run, allowance);
   router.add(http::verb::get, "/api/v1/runs/*", Form::api, show_run);
   router.add(http::verb::get, "/api/v1/runs/*/recording", Form::api, show_recording);
   router.add(http::verb::get, "/api/v1/scores", Form::api, scores);

@@ -22,7 +22,8 @@ App::App(boost::asio::io_context& context, const server_options::Options& chosen
       store(io, std::move(opened), 4),
       provers(io, std::move(zygotes), queue_for(chosen.workers)),
       addresses(io, limits_of(chosen, sockets_total)),
-      refused(io) {}
+      refused(io),
+      kept(io) {}
 
 App::~App() {
   provers.drain();

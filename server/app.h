@@ -9,7 +9,7 @@
 
 #include "server/http/address_book.h"
 #include "server/options.h"
-#include "server/refused_runs.h"
+#include "server/recent_recordings.h"
 #include "server/threads.h"
 
 struct App {
@@ -23,5 +23,6 @@ struct App {
   Provers provers;
   threads::IoOnly<AddressBook> addresses;
   threads::IoOnly<RefusedRuns> refused;
+  threads::IoOnly<KeptRuns> kept;
   bool draining = false;  // stopping: no new request is taken
 };

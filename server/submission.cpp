@@ -80,6 +80,7 @@ threads::awaitable<Outcome> prove(App& app, Recording& recording, const store::P
     failure::log(failure::Kind::store_unavailable, recording.route, fault.what());
     co_return Failed{failure::Kind::store_unavailable};
   }
+  app.kept->remember(hash, kept.added.id);
   if (kept.added.outcome == store::Added::duplicate) co_return Duplicate{kept.added.id};
   if (!kept.run) {
     failure::log(failure::Kind::store_unavailable, recording.route, "a kept run could not be read back");
@@ -116,13 +117,11 @@ threads::awaitable<Whose> player(App& app, const std::string& token, std::string
   }
 }
 
+int wait_to_submit(App& app, const std::string& client) { return app.addresses->submit_wait(client); }
+
 threads::awaitable<Outcome> submit(App& app, Recording recording) {
   if (const auto* token = std::get_if<std::string>(&recording.who); token && token->empty()) co_return NoToken{};
   if (const int wait = app.addresses->submit(recording.client)) co_return TooMany{wait};
-  // Refused before: the same words again, and no prover spent on it.
-  if (auto refusal = app.refused->find(tokens::hash(recording.text))) {
-    co_return Refused{refusal->error, refusal->line};
-  }
   store::Player player;
   if (const auto* known = std::get_if<store::Player>(&recording.who)) {
     player = *known;
@@ -133,6 +132,10 @@ threads::awaitable<Outcome> submit(App& app, Recording recording) {
     if (const auto* failed = std::get_if<Failed>(&whose)) co_return *failed;
     player = std::get<store::Player>(whose);
   }
+  // Sent before: the same answer again, and no prover spent on it.
+  const std::string hash = tokens::hash(recording.text);
+  if (auto refusal = app.refused->find(hash)) co_return Refused{refusal->error, refusal->line};
+  if (auto id = app.kept->find(hash)) co_return Duplicate{*id};
   co_return co_await prove(app, recording, player);
 }
 

@@ -54,6 +54,10 @@ struct Recording {
 
 threads::awaitable<Outcome> submit(App& app, Recording recording);
 
+// The routes that submit refuse a client out of allowance before they read
+// its body: the seconds it must wait, 0 to go on.
+int wait_to_submit(App& app, const std::string& client);
+
 // Whose a key is: the player, NoToken, UnknownToken, or Failed.
 using Whose = std::variant<store::Player, NoToken, UnknownToken, Failed>;
 threads::awaitable<Whose> player(App& app, const std::string& token, std::string_view route);

@@ -181,15 +181,21 @@ void BM_place_of(benchmark::State& state) {
 }
 BENCHMARK(BM_place_of)->ArgsProduct({{0, 1, 2, 3}, {1, 0}})->Unit(benchmark::kMillisecond);
 
-// The player's page: found by name, their bests, a page of their runs, their daily results.
+// The player's page: found by name (the bulk fill keys no name, so by its exact name), their bests, a page of
+// their runs, their daily results.
 void BM_player_page(benchmark::State& state) {
   auto& scores = filled_store();
   for (auto _ : state) {
-    auto player = scores.player_by_name("Player12345");
+    auto player = scores.player_by_name("player12345");
     benchmark::DoNotOptimize(scores.bests_of(player->id));
     benchmark::DoNotOptimize(scores.runs_of(player->id, 0, store::page_size));
     benchmark::DoNotOptimize(scores.dailies_of(player->id, store::Board::witnessed, 0, store::page_size));
   }
+  auto player = scores.player_by_name("player12345");
+  state.SetLabel(player->name + ": " + std::to_string(scores.runs_of(player->id, 0, store::max_limit).size()) +
+                 " runs, " +
+                 std::to_string(scores.dailies_of(player->id, store::Board::witnessed, 0, store::max_limit).size()) +
+                 " daily results");
 }
 BENCHMARK(BM_player_page)->Unit(benchmark::kMillisecond);
 
@@ -216,7 +222,7 @@ void BM_add_run(benchmark::State& state) {
 }
 BENCHMARK(BM_add_run)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// One second of the server's live batches: 10,000 witnessed games sending
+// The server's live batches, a second apart: 10,000 witnessed games sending
 // a line each (about 60 bytes), all in one commit. Real time is what the
 // store spends; CPU time the server's own part of it.
 void BM_live_lines(benchmark::State& state) {
@@ -234,14 +240,23 @@ void BM_live_lines(benchmark::State& state) {
   for (auto _ : state) {
     ++line;
     for (int g = 0; g < games; ++g) {
-      batch[g] = {
-          "live" + std::to_string(g),
-          {line, "f 1234 5678 l r u d b, m 12 3 4 5 6 7 8 9, s 120 " + std::to_string(line) + "\n", line, false}};
+      batch[g] = {"live" + std::to_string(g),
+                  {line, "f 1234 5678 l r u d b, m 12 3 4 5 6 7 8 9, s 120 " + std::to_string(line) + "\n", line * 1000,
+                   false}};
     }
     scores.add_live_lines(batch);
   }
   state.SetLabel(std::to_string(games) + " games a batch");
 }
 BENCHMARK(BM_live_lines)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One of those games read back whole, as a server taking it up again does.
+void BM_live_game(benchmark::State& state) {
+  auto& scores = filled_store();
+  std::size_t chunks = 0;
+  for (auto _ : state) chunks = scores.live("live5")->chunks.size();
+  state.SetLabel(std::to_string(chunks) + " chunks");
+}
+BENCHMARK(BM_live_game)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

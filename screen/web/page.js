@@ -111,6 +111,7 @@ Module.page = (() => {
     placement = place();
     placeEndedLine();
     draw();
+    if (api) api.laidOut();
   }
 
   // A part of the picture, each pixel a square of whole device pixels.
@@ -286,7 +287,8 @@ Module.page = (() => {
     notice.hidden = true;
   }
 
-  async function watch(file) {
+  // `more`: what the timeline keeps of a board's run (timeline.js).
+  async function watch(file, more) {
     if (!ready) return;
     if (file.size > maxRecordingBytes) {
       showNotice(`${file.name}: larger than 8 MB, more than any recording`);
@@ -309,7 +311,7 @@ Module.page = (() => {
     // A good recording is plain ASCII.
     const text = new TextDecoder('ascii').decode(bytes);
     try {
-      sessionStorage.setItem(pendingKey, JSON.stringify({name: file.name, text}));
+      sessionStorage.setItem(pendingKey, JSON.stringify(Object.assign({}, more || {}, {name: file.name, text})));
     } catch (error) {
       showNotice(`${file.name}: too large for this browser to keep while the page reloads to replay it`);
       return;
@@ -576,6 +578,10 @@ Module.page = (() => {
       keysSent = true;
       if (wake) wake();
     },
+    // A seek ends the rest in progress (timeline.js).
+    wakeRest() {
+      if (wake) wake();
+    },
     pictureChanged() {
       if (frameRequested) return;
       frameRequested = true;
@@ -613,12 +619,49 @@ Module.page = (() => {
     copyReplay(into) {
       const text = replay.text;
       for (let i = 0; i < text.length; ++i) HEAPU8[into + i] = text.charCodeAt(i);
-      replay.text = '';
+      if (!replay.id) replay.text = '';  // a board's run keeps it, to seek back by replaying it again
     },
+    // The recording replayed and what the page keeps of it; the same
+    // replayed again from the start, with what the timeline wants of it.
+    replay: () => replay,
+    replayAgain(next) {
+      try {
+        sessionStorage.setItem(pendingKey, JSON.stringify(next));
+      } catch (error) {
+        return false;
+      }
+      location.reload();
+      return true;
+    },
+    sendKey,
+    // The replay's timeline (timeline.js): where to run to unseen first,
+    // where the replay stands, that it got there, that it was read whole.
+    replaySeek: () => -1,
+    replayAt() {},
+    seekDone() {},
+    replayScanned() {},
     restart() {
       location.reload();
     },
+    // The game's command line (web_page::command): board.js may answer it
+    // later, for a game the board witnesses.
+    command: () => Promise.resolve(daily ? '--daily' : ''),
+    copyCommand(into) {
+      const text = api.commandText;
+      for (let i = 0; i < text.length; ++i) HEAPU8[into + i] = text.charCodeAt(i);
+    },
     dailyWanted: () => daily,
+    showDaily(on) {
+      dailyButton.classList.toggle('on', on);
+    },
+    // The picture was placed anew (board.js keeps its marks clear of it).
+    laidOut() {},
+    // Where the picture stands and what the page's controls leave free, in
+    // CSS pixels; null until the module has placed it.
+    pictureBox: () => (placement ? {left: placement.x / placement.ratio, top: placement.y / placement.ratio,
+      right: (placement.x + placement.width) / placement.ratio,
+      bottom: (placement.y + placement.height) / placement.ratio} : null),
+    freeBox: freeArea,
     padsWanted,
     padPlayed,
     // Where the picture stands on the canvas, in device pixels; null until

@@ -20,7 +20,15 @@ EM_JS(void, web_page_show_notice, (const char* text), { Module.page.showNotice(U
 EM_JS(int, web_page_replay_size, (), { return Module.page.replaySize(); });
 EM_JS(void, web_page_copy_replay, (char* into), { Module.page.copyReplay(into); });
 EM_JS(void, web_page_restart, (), { Module.page.restart(); });
-EM_JS(int, web_page_daily_wanted, (), { return Module.page.dailyWanted() ? 1 : 0; });
+EM_ASYNC_JS(int, web_page_command_size, (), {
+  Module.page.commandText = String(await Module.page.command());
+  return Module.page.commandText.length;
+});
+EM_JS(void, web_page_copy_command, (char* into), { Module.page.copyCommand(into); });
+EM_JS(double, web_page_replay_seek, (), { return Module.page.replaySeek(); });
+EM_JS(void, web_page_replay_at, (double milliseconds, int level), { Module.page.replayAt(milliseconds, level); });
+EM_JS(void, web_page_seek_done, (), { Module.page.seekDone(); });
+EM_JS(void, web_page_replay_scanned, (double end), { Module.page.replayScanned(end); });
 EM_JS(int, web_page_pads_wanted, (), { return Module.page.padsWanted() ? 1 : 0; });
 EM_JS(void, web_page_pad_played, (), { Module.page.padPlayed(); });
 
@@ -56,7 +64,15 @@ bool take_replay(std::string& text) {
   return true;
 }
 void restart() { web_page_restart(); }
-bool daily_wanted() { return web_page_daily_wanted() != 0; }
+std::string command() {
+  std::string text(static_cast<std::size_t>(web_page_command_size()), '\0');
+  web_page_copy_command(text.data());
+  return text;
+}
+double replay_seek() { return web_page_replay_seek(); }
+void replay_at(double milliseconds, int level) { web_page_replay_at(milliseconds, level); }
+void seek_done() { web_page_seek_done(); }
+void replay_scanned(double end_milliseconds) { web_page_replay_scanned(end_milliseconds); }
 bool pads_wanted() { return web_page_pads_wanted() != 0; }
 void pad_played() { web_page_pad_played(); }
 

@@ -44,8 +44,21 @@ void show_notice(const std::string& text);
 // false when there is none.
 bool take_replay(std::string& text);
 
-// Whether the page was reloaded for a daily game ("Daily").
-bool daily_wanted();
+// The game's command line, once the page knows it: "" for an ordinary
+// game, "--daily" for today's ("Daily"), "--daily=N" or "--seed=S" for a
+// game the board's server witnesses, which the page first asks it for.
+// Yields to the browser until then.
+std::string command();
+
+// A replay's timeline: where the replay should first run to unseen, in
+// milliseconds of its recorded clock (-1: nowhere; infinity: through the
+// whole recording, only to read it); where it stands and the level it
+// shows (0 for none), at every rest; the moment it was sought reached; the
+// whole recording read, ending at `end_milliseconds`.
+double replay_seek();
+void replay_at(double milliseconds, int level);
+void seek_done();
+void replay_scanned(double end_milliseconds);
 
 // Whether to listen for pads from the start: the page's player last played
 // with one. A pad has played: the page remembers it for the next visit.

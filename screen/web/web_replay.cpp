@@ -2,12 +2,16 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "recording/format.h"
 #include "recording/reader.h"
+#include "screen/picture.h"
 #include "screen/recording/session.h"
 #include "screen/web/web_page.h"
 
@@ -15,6 +19,29 @@ namespace {
 
 std::string buffer;
 std::string checked;
+
+std::optional<std::int64_t> first_reading;
+double position_ms = 0;
+double seek_to = -1;  // -1: not seeking; infinity: reading the whole recording
+bool scan = false;
+
+// The level the screen's top row names ("Level 12" in its frame), or 0.
+int level_shown() {
+  const std::string row = picture::row_codes(1);
+  const std::size_t at = row.find(" Level ");
+  if (at == std::string::npos) return 0;
+  int level = 0;
+  for (std::size_t i = at + 7; i < row.size() && row[i] >= '0' && row[i] <= '9' && level < 100000000; ++i) {
+    level = level * 10 + (row[i] - '0');
+  }
+  return level;
+}
+
+void reading(int, std::int64_t milliseconds) {
+  if (!first_reading) first_reading = milliseconds;
+  position_ms = static_cast<double>(milliseconds - *first_reading);
+  if (seek_to >= 0 && position_ms >= seek_to) web_replay::stop_seeking();
+}
 
 }  // namespace
 
@@ -28,11 +55,33 @@ bool start() {
     web_page::show_notice(recording::describe(*error));
     return false;
   }
+  seek_to = web_page::replay_seek();
+  scan = std::isinf(seek_to);
+  session::on_replay_reading(reading);
   session::replay(std::move(text));
   return true;
 }
 
+bool seeking() { return seek_to >= 0; }
+bool scanning() { return scan; }
+
+void stop_seeking() {
+  if (seek_to < 0) return;
+  seek_to = -1;
+  if (scan) return;
+  web_page::picture_changed();
+  web_page::seek_done();
+}
+
+void rest_begins() { web_page::replay_at(position_ms, level_shown()); }
+
+double position() { return position_ms; }
+
 }  // namespace web_replay
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_replay_seek(double milliseconds) {
+  if (!scan && milliseconds > position_ms) seek_to = milliseconds;
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE char* web_recording_buffer(int size) {
   buffer.assign(static_cast<std::size_t>(size < 0 ? 0 : size), '\0');

@@ -162,8 +162,9 @@ void add_routes(http_server::Router& router) {
   using http_server::Form;
   router.page_failures(failure_page);
   router.add(http::verb::get, "/scores", Form::page, show_board);
-  router.add(http::verb::post, "/scores/players", Form::page, take_name);
-  router.add(http::verb::post, "/scores/runs", Form::page, take_run);
+  auto allowance = [](const Call& call) { return submission::wait_to_submit(call.app, call.client); };
+  router.add(http::verb::post, "/scores/players", Form::page, take_name, allowance);
+  router.add(http::verb::post, "/scores/runs", Form::page, take_run, allowance);
 }
 
 }  // namespace board_routes

@@ -106,6 +106,15 @@ int AddressBook::submit(const std::string& key, Clock::time_point now) {
   return 0;
 }
 
+int AddressBook::submit_wait(const std::string& key, Clock::time_point now) {
+  if (limits_.submits_a_minute <= 0) return 0;
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) return entries_.size() >= limits_.most_addresses ? 60 : 0;
+  const double whole = limits_.submits_a_minute;
+  const double left = refill(found->second.submits, whole, now);
+  return left < 1.0 ? seconds_until(1.0 - left, whole) : 0;
+}
+
 int AddressBook::may_prove(const std::string& key, Clock::time_point now) {
   if (limits_.proving_ms_a_minute <= 0) return 0;
   Entry* entry = find_or_add(key, now);

@@ -60,6 +60,8 @@ class AddressBook {
 
   // 0 when `key` may submit now (and it is counted); else the seconds to wait.
   int submit(const std::string& key, Clock::time_point now = Clock::now());
+  // The seconds `key` must wait to submit, without counting a submit.
+  int submit_wait(const std::string& key, Clock::time_point now = Clock::now());
   // 0 when `key` has proving time left; else the seconds until it has.
   int may_prove(const std::string& key, Clock::time_point now = Clock::now());
   void spent_proving(const std::string& key, std::int64_t ms, Clock::time_point now = Clock::now());

@@ -106,6 +106,15 @@ awaitable<void> serve_connection(Edges& edges, tcp::socket socket, AddressBook::
     if (const auto length = parser.content_length(); length && *length > http_limits::most_body) {
       co_return co_await refuse(stream, 413, "too_large", "the body is over 1 MiB");
     }
+    {
+      Call header{edges.app, parser.get(), parse_target(parser.get().target()), client, {}};
+      if (std::optional<Response> refused = edges.router.before_body(header)) {
+        refused->keep_alive(false);
+        co_await write(stream, *refused, false, error);
+        if (!error) co_await linger(stream);
+        co_return;
+      }
+    }
     stream.expires_after(http_limits::request_deadline);
     if (parser.get()[http::field::expect] == "100-continue") {
       http::response<http::empty_body> go_on{http::status::continue_, parser.get().version()};

@@ -103,8 +103,26 @@ Response page_answer(unsigned status, std::string html, unsigned version) {
   return response;
 }
 
-void Router::add(http::verb method, std::string pattern, Form form, Handler handler) {
-  routes_.push_back(Route{method, split(pattern), form, std::move(handler)});
+void Router::add(http::verb method, std::string pattern, Form form, Handler handler, Guard guard) {
+  routes_.push_back(Route{method, split(pattern), form, std::move(handler), std::move(guard)});
+}
+
+const Router::Route* Router::find(Call& call) const {
+  if (!call.target.valid) return nullptr;
+  const std::vector<std::string> path = split(call.target.path);
+  for (const Route& route : routes_) {
+    if (route.method == call.request.method() && matches(route.segments, path, call.captures)) return &route;
+  }
+  return nullptr;
+}
+
+std::optional<Response> Router::before_body(Call& call) const {
+  const Route* route = find(call);
+  if (!route || !route->guard) return std::nullopt;
+  const int wait = route->guard(call);
+  if (wait <= 0) return std::nullopt;
+  return failed(failure::Said{429, "too_many", "too many requests from this address; try again later", wait},
+                route->form, call.version());
 }
 
 Response Router::failed(const failure::Said& said, Form form, unsigned version) const {

@@ -25,7 +25,12 @@ enum class Form { api, page };
 
 class Router {
  public:
-  void add(http::verb method, std::string pattern, Form form, Handler handler);
+  // Seconds a client must wait before the route takes its request; 0 to go
+  // on. Asked once the header is in, so a refused body is never read.
+  using Guard = std::function<int(const Call&)>;
+  void add(http::verb method, std::string pattern, Form form, Handler handler, Guard guard = nullptr);
+  // The answer to a request its header alone refuses (429), or nullopt.
+  std::optional<Response> before_body(Call& call) const;
   // Answers GET requests no route matched (the page's files), or nullopt.
   void files(std::function<std::optional<FileResponse>(const Call&)> files) { files_ = std::move(files); }
   // The origin besides the server's own that may send state-changing requests.
@@ -41,7 +46,9 @@ class Router {
     std::vector<std::string> segments;
     Form form;
     Handler handler;
+    Guard guard;
   };
+  const Route* find(Call& call) const;
   Response failed(const failure::Said& said, Form form, unsigned version) const;
 
   std::vector<Route> routes_;

@@ -4,7 +4,7 @@
 
 namespace provers {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers map far more memory than they use, and run slower.
 struct Limits {
   int cpu_seconds = 120;

@@ -1,97 +1,13 @@
 #include "server/store/board_queries.h"
 
-#include <algorithm>
 #include <limits>
-#include <map>
-#include <memory>
-#include <mutex>
 
 #include "server/names/names.h"
-#include "server/store/rows.h"
+#include "server/store/statement.h"
 
-namespace store {
-
-const Sql& sql(const std::string& text) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<Sql>, std::less<>> made;
-  std::lock_guard lock(mutex);
-  auto found = made.find(text);
-  if (found != made.end()) return *found->second;
-  std::string sqlite_text = text;
-  for (char& c : sqlite_text) {
-    if (c == '$') c = '?';
-  }
-  auto statement = std::make_unique<Sql>(Sql{"shared" + std::to_string(made.size()), text, sqlite_text});
-  return *made.emplace(text, std::move(statement)).first->second;
-}
-
-namespace board_queries {
+namespace store::board_queries {
 
 namespace {
-
-constexpr std::int64_t day_ms = 86'400'000;
-constexpr int shown_from = 1;  // the least score a player's page shows
-
-enum Span : std::int64_t { all_time = 0, day_span = 1, week_span = 2, daily_span = 3 };
-
-// A statement built in pieces, its values numbered $1, $2, ... as they come.
-class Statement {
- public:
-  Statement& sql(std::string_view text) {
-    text_ += text;
-    return *this;
-  }
-  Statement& value(Value value) {
-    values_.push_back(std::move(value));
-    text_ += "$" + std::to_string(values_.size());
-    return *this;
-  }
-  const Sql& prepared() const { return store::sql(text_); }
-  const Values& values() const { return values_; }
-
- private:
-  std::string text_;
-  Values values_;
-};
-
-#define RUN_COLUMNS                                                                                        \
-  "r.id, p.name, r.board, r.score, r.level, r.food_eaten, r.game_seconds, r.ended, r.submitted, r.daily, " \
-  "r.ranked, r.note, r.marks"
-#define BOARD_ORDER " ORDER BY score DESC, submitted, id"
-
-Run read_run(const Row& row, int at = 0) {
-  return Run{row.integer(at),           row.text(at + 1),     stored_board(row.text(at + 2)),
-             row.integer(at + 3),       row.integer(at + 4),  row.integer(at + 5),
-             row.real(at + 6),          row.text(at + 7),     row.integer(at + 8),
-             row.maybe_integer(at + 9), row.boolean(at + 10), row.text(at + 11),
-             row.text(at + 12)};
-}
-
-std::vector<Run> read_runs(Reader& reader, const Statement& statement) {
-  std::vector<Run> runs;
-  reader.read(statement.prepared(), statement.values(), [&](const Row& row) { runs.push_back(read_run(row)); });
-  return runs;
-}
-
-std::int64_t read_number(Reader& reader, const Statement& statement) {
-  std::int64_t number = 0;
-  reader.read(statement.prepared(), statement.values(), [&](const Row& row) { number = row.integer(0); });
-  return number;
-}
-
-// The rows of the page, whose ids the inner statement gives in the board's
-// order: the skipped rows are read from an index alone, and only the page's
-// are joined to their runs and players.
-Statement page_of(const std::function<void(Statement&)>& ids,
-                  const char* order = " ORDER BY r.score DESC, r.submitted, r.id") {
-  Statement statement;
-  statement.sql("SELECT " RUN_COLUMNS " FROM (");
-  ids(statement);
-  statement.sql(") page JOIN runs r ON r.id = page.id JOIN players p ON p.id = r.player_id").sql(order);
-  return statement;
-}
-
-std::int64_t clamped(int limit) { return std::clamp(limit, 1, max_limit); }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
@@ -128,8 +44,8 @@ std::optional<Bucket> bucket_of(Reader& reader, const Query& query) {
   return Bucket{day_span, day, "day"};
 }
 
-void where_bucket(Statement& statement, const Query& query, const Bucket& bucket, const char* table_board = "board") {
-  statement.sql(table_board).sql(" = ").value(std::string(to_text(query.board)));
+void where_bucket(Statement& statement, const Query& query, const Bucket& bucket) {
+  statement.sql("board = ").value(std::string(to_text(query.board)));
   statement.sql(" AND span = ").value(std::int64_t{bucket.span}).sql(" AND bucket = ").value(bucket.key);
 }
 
@@ -257,26 +173,6 @@ std::optional<std::int64_t> any_place(Reader& reader, const Query& query, std::i
   return found;
 }
 
-const Sql& keep_bests(bool daily) {
-  static const std::string upsert =
-      " ON CONFLICT (board, span, bucket, player_id) DO UPDATE SET run_id = excluded.run_id,"
-      " score = excluded.score, submitted = excluded.submitted WHERE excluded.score > bests.score"
-      " OR (excluded.score = bests.score AND (excluded.submitted, excluded.run_id) < (bests.submitted, bests.run_id))";
-  static const std::string rows =
-      "INSERT INTO bests (board, span, bucket, player_id, run_id, score, submitted) VALUES"
-      " ($1, 0, 0, $2, $3, $4, $5), ($1, 1, $6, $2, $3, $4, $5), ($1, 2, $7, $2, $3, $4, $5)";
-  return sql(daily ? rows + ", ($1, 3, $8, $2, $3, $4, $5)" + upsert : rows + upsert);
-}
-
-const Sql& count_run(bool daily) {
-  static const std::string rows =
-      "INSERT INTO score_counts (board, span, bucket, score, runs) VALUES ($1, 0, 0, $2, 1), ($1, 1, $3, $2, 1),"
-      " ($1, 2, $4, $2, 1)";
-  static const std::string upsert =
-      " ON CONFLICT (board, span, bucket, score) DO UPDATE SET runs = score_counts.runs + 1";
-  return sql(daily ? rows + ", ($1, 3, $5, $2, 1)" + upsert : rows + upsert);
-}
-
 }  // namespace
 
 std::int64_t day_of(std::int64_t unix_ms) { return floor_div(unix_ms, day_ms); }
@@ -346,88 +242,4 @@ std::int64_t rank(Reader& reader, const Run& run) {
   return read_number(reader, place);
 }
 
-PlayerBests bests_of(Reader& reader, std::int64_t player_id) {
-  auto best = [&](Board board, Span span) {
-    Statement statement = page_of([&](Statement& ids) {
-      ids.sql("SELECT run_id AS id FROM bests WHERE player_id = ").value(player_id);
-      ids.sql(" AND board = ").value(std::string(to_text(board))).sql(" AND span = ").value(std::int64_t{span});
-      ids.sql(" AND score >= ").value(std::int64_t{shown_from});
-      ids.sql(" ORDER BY score DESC, submitted, run_id LIMIT 1");
-    });
-    auto runs = read_runs(reader, statement);
-    return runs.empty() ? std::nullopt : std::optional<Run>(runs.front());
-  };
-  return {best(Board::recorded, all_time), best(Board::witnessed, all_time), best(Board::witnessed, daily_span)};
-}
-
-std::vector<Run> runs_of(Reader& reader, std::int64_t player_id, std::int64_t offset, int limit) {
-  return read_runs(reader, page_of(
-                               [&](Statement& ids) {
-                                 ids.sql("SELECT id FROM runs WHERE player_id = ").value(player_id);
-                                 ids.sql(" AND score >= ").value(std::int64_t{shown_from});
-                                 ids.sql(" ORDER BY submitted DESC, id DESC LIMIT ").value(clamped(limit));
-                                 ids.sql(" OFFSET ").value(std::max<std::int64_t>(offset, 0));
-                               },
-                               " ORDER BY r.submitted DESC, r.id DESC"));
-}
-
-std::vector<DailyResult> dailies_of(Reader& reader, std::int64_t player_id, Board board, std::int64_t offset,
-                                    int limit) {
-  Statement statement;
-  statement.sql("SELECT " RUN_COLUMNS ", b.bucket, 1 + (SELECT count(*) FROM bests o WHERE o.board = b.board");
-  statement.sql(" AND o.span = 3 AND o.bucket = b.bucket AND (o.score > b.score OR (o.score = b.score");
-  statement.sql(" AND (o.submitted, o.run_id) < (b.submitted, b.run_id)))) FROM (SELECT * FROM bests");
-  statement.sql(" WHERE player_id = ").value(player_id).sql(" AND board = ").value(std::string(to_text(board)));
-  statement.sql(" AND span = 3 AND score >= ").value(std::int64_t{shown_from});
-  statement.sql(" ORDER BY bucket DESC LIMIT ").value(clamped(limit));
-  statement.sql(" OFFSET ").value(std::max<std::int64_t>(offset, 0));
-  statement.sql(") b JOIN runs r ON r.id = b.run_id JOIN players p ON p.id = r.player_id ORDER BY b.bucket DESC");
-  std::vector<DailyResult> results;
-  reader.read(statement.prepared(), statement.values(), [&](const Row& row) {
-    results.push_back({row.integer(13), read_run(row), row.integer(14)});
-  });
-  return results;
-}
-
-void keep_in_step(Reader& reader, const NewRun& run, std::int64_t id, std::int64_t submitted) {
-  std::int64_t day = day_of(submitted);
-  std::string board(to_text(run.board));
-  Values bests{board, run.player_id, id, run.score, submitted, day, week_of(day)};
-  Values counts{board, run.score, day, week_of(day)};
-  if (run.daily) {
-    bests.push_back(*run.daily);
-    counts.push_back(*run.daily);
-  }
-  // The counts last: their rows are shared by every run of a score, and are
-  // held from here to the commit.
-  reader.run(keep_bests(run.daily.has_value()), bests);
-  reader.run(count_run(run.daily.has_value()), counts);
-}
-
-const std::vector<const char*>& fill_from_runs() {
-// The bucket of each span as an expression of the run, and what its rows are
-// grouped by besides the board.
-#define COUNTS(span, bucket, group, where)                                                      \
-  "INSERT INTO score_counts (board, span, bucket, score, runs) SELECT board, " span ", " bucket \
-  ", score, count(*) FROM runs WHERE ranked = true" where " GROUP BY board" group ", score"
-#define BESTS(span, bucket, group, where)                                                            \
-  "INSERT INTO bests (board, span, bucket, player_id, run_id, score, submitted) SELECT board, " span \
-  ", "                                                                                               \
-  "bucket, player_id, id, score, submitted FROM (SELECT board, " bucket                              \
-  " AS bucket, player_id, id, score,"                                                                \
-  " submitted, row_number() OVER (PARTITION BY board" group ", player_id" BOARD_ORDER                \
-  ") AS n FROM runs"                                                                                 \
-  " WHERE ranked = true" where ") firsts WHERE n = 1"
-  static const std::vector<const char*> statements = {
-      COUNTS("0", "0", "", ""),          COUNTS("1", "day", ", day", ""),
-      COUNTS("2", "week", ", week", ""), COUNTS("3", "daily", ", daily", " AND daily IS NOT NULL"),
-      BESTS("0", "0", "", ""),           BESTS("1", "day", ", day", ""),
-      BESTS("2", "week", ", week", ""),  BESTS("3", "daily", ", daily", " AND daily IS NOT NULL"),
-  };
-#undef COUNTS
-#undef BESTS
-  return statements;
-}
-
-}  // namespace board_queries
-}  // namespace store
+}  // namespace store::board_queries

@@ -170,8 +170,8 @@ class Store {
   virtual std::vector<LiveGame> lives(int limit) = 0;
   virtual void end_live(const std::string& id) = 0;
   // Forgets the abandoned games: those dropped before the time, and those
-  // silent since before it (their server stopped without a word). Returns
-  // how many.
+  // silent since a minute before it (their server stopped without a word).
+  // Returns how many.
   virtual int forget_lives_before(std::int64_t dropped_before_ms) = 0;
 };
 

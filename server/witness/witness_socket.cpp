@@ -89,12 +89,16 @@ nlohmann::json verdict_message(const submission::Outcome& outcome) {
                                      {"board", store::to_text(run.board)},
                                      {"ranked", run.ranked},
                                      {"url", "/runs/" + std::to_string(run.id)}};
-              verdict["rank"] = run.ranked ? nlohmann::json(ranked.rank) : nlohmann::json(nullptr);
+              const bool shown = run.ranked && run.score >= store::Query{}.min_score;
+              verdict["rank"] = shown ? nlohmann::json(ranked.rank) : nlohmann::json(nullptr);
+              verdict["ranked"] = shown;
               if (run.daily) verdict["daily"] = *run.daily;
               if (!run.note.empty()) {
                 verdict["reason"] = run.note;
               } else if (!run.ranked) {
                 verdict["reason"] = "only a player's first daily game of the day is ranked";
+              } else if (!shown) {
+                verdict["reason"] = "a game that scored nothing is kept but shown on no board";
               }
               return nlohmann::json{{"verdict", verdict}};
             },

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/refused_runs.h"
+#include "server/recent_recordings.h"
 
 namespace {
 

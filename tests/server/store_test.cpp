@@ -937,11 +937,14 @@ TEST_P(StoreTest, LiveGamesComeBackWholeAfterAReopen) {
   EXPECT_EQ(scores->live_of_player(pelto), "g-pelto");
   scores->add_live_lines({{"g-pelto-2", {1, "too late\n", 7000, false}}});
   EXPECT_FALSE(scores->live("g-pelto-2"));
+  scores->end_live("g-pelto");  // its lines go with it
+  EXPECT_EQ(database_->column("SELECT DISTINCT game_id FROM live_lines"), std::vector<std::string>{"g-ada"});
 }
 
 TEST_P(StoreTest, AbandonedLiveGamesAreForgotten) {
   auto scores = open();
   auto pelto = *scores->add_player("Pelto", "t1");
+  constexpr std::int64_t s = 1000;  // times in seconds
   struct Game {
     std::string id;
     std::int64_t began, dropped_at;
@@ -949,21 +952,24 @@ TEST_P(StoreTest, AbandonedLiveGamesAreForgotten) {
     bool forgotten;
   };
   const std::vector<Game> games = {
-      {"dropped-long-ago", 100, 500, 400, true},
-      {"dropped-lately", 100, 1500, 1400, false},
-      {"silent-long-ago", 100, -1, 900, true},  // its server stopped without a word
-      {"playing", 100, -1, 1900, false},
-      {"new-without-lines", 1500, -1, std::nullopt, false},
-      {"old-without-lines", 200, -1, std::nullopt, true},
+      {"dropped-long-ago", 100 * s, 500 * s, 400 * s, true},
+      {"dropped-lately", 100 * s, 1500 * s, 1400 * s, false},
+      {"silent-long-ago", 100 * s, -1, 900 * s, true},   // its server stopped without a word
+      {"silent-a-moment", 100 * s, -1, 970 * s, false},  // a minute's grace past the time
+      {"playing", 100 * s, -1, 1900 * s, false},
+      {"new-without-lines", 1500 * s, -1, std::nullopt, false},
+      {"old-without-lines", 200 * s, -1, std::nullopt, true},
   };
   for (const auto& game : games) {
     scores->begin_live({game.id, pelto, std::nullopt, std::nullopt, game.began, 0, -1, {}});
     if (game.last_line) scores->add_live_lines({{game.id, {1, "line\n", *game.last_line, false}}});
     if (game.dropped_at >= 0) scores->note_live(game.id, 0, game.dropped_at);
   }
-  EXPECT_EQ(scores->forget_lives_before(1000), 3);
+  EXPECT_EQ(scores->forget_lives_before(1000 * s), 3);
   for (const auto& game : games) EXPECT_EQ(scores->live(game.id).has_value(), !game.forgotten) << game.id;
-  EXPECT_EQ(scores->forget_lives_before(1000), 0);
+  EXPECT_EQ(scores->forget_lives_before(1000 * s), 0);
+  // Their lines went with them; those of the games kept stayed.
+  EXPECT_EQ(database_->column("SELECT count(*) FROM live_lines"), std::vector<std::string>{"3"});
 }
 
 class PostgresqlStoreTest : public testing::Test {
@@ -989,6 +995,10 @@ TEST_F(PostgresqlStoreTest, AReadOnlyDatabaseServesTheBoardAndRefusesWrites) {
   auto board = replica->board({.board = Board::recorded});
   ASSERT_EQ(ids(board), std::vector{id});
   EXPECT_EQ(replica->rank(board[0]), 1);
+  EXPECT_EQ(replica->count({.board = Board::recorded}), 1);
+  EXPECT_EQ(replica->place_of({.board = Board::recorded}, player), 0);
+  EXPECT_EQ(replica->bests_of(player).recorded->id, id);
+  EXPECT_FALSE(replica->live("no such game"));
   EXPECT_EQ(*replica->recording(id), "recording of seen");
   EXPECT_EQ(replica->player_by_token("t")->id, player);
   EXPECT_THROW(replica->add_run(a_run(player, "refused", 1), 11), std::runtime_error);

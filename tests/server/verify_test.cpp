@@ -350,7 +350,7 @@ TEST(Sandbox, AProverOpensNoFileAndNoSocket) {
 // The zygote's filter: it forks, but opens nothing, runs no program and
 // starts no thread; the provers it forks inherit it beneath their own.
 TEST(Sandbox, AZygoteForksButOpensAndRunsNothing) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' zygotes run without the filter";
 #endif
   const pid_t child = fork();
@@ -378,7 +378,7 @@ TEST(Sandbox, AZygoteForksButOpensAndRunsNothing) {
 // Where the kernel refuses the filter (here, one already in place that
 // forbids installing another), the prover refuses to replay.
 TEST(Sandbox, AProverWithoutItsFilterRefusesToRun) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' provers run without the filter";
 #endif
   int in[2];

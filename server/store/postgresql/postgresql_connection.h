@@ -21,6 +21,8 @@ struct Statement {
 };
 inline constexpr Statement begin_statement{"begin", "BEGIN"};
 inline constexpr Statement commit_statement{"commit", "COMMIT"};
+inline constexpr Statement begin_snapshot_statement{"begin_snapshot",
+                                                    "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"};
 
 // The parameters of one execution, in order: text, except recordings, which
 // go as binary so that every byte arrives as it is.
@@ -105,6 +107,19 @@ class Transaction {
  private:
   Connection& connection_;
   bool ended_ = false;
+};
+
+// A read-only transaction whose statements all see the database as of one
+// moment (repeatable read); it ends with the guard.
+class Snapshot {
+ public:
+  explicit Snapshot(Connection& connection) : connection_(connection) { connection_.run(begin_snapshot_statement); }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  ~Snapshot() { connection_.roll_back(); }
+
+ private:
+  Connection& connection_;
 };
 
 }  // namespace store::postgresql

@@ -76,14 +76,18 @@ const std::vector<std::vector<const char*>> migrations = {
         // then the counts and bests of the runs already there (board_queries::fill_from_runs)
     },
     {
-        // Witnessed games in play, so that they outlive their server.
+        // Witnessed games in play, so that they outlive their server. Their
+        // lines are keyed by the second they arrived first: a batch of every
+        // game's lines is appended at the end of one range, and a game's lines
+        // are found by seeking each second from its first arrival to its last.
         "CREATE TABLE live_games (id TEXT PRIMARY KEY, player_id BIGINT NOT NULL REFERENCES players (id),"
-        " seed BIGINT, daily BIGINT, began BIGINT NOT NULL, longest_break BIGINT NOT NULL, dropped_at BIGINT NOT NULL)",
+        " seed BIGINT, daily BIGINT, began BIGINT NOT NULL, longest_break BIGINT NOT NULL, dropped_at BIGINT NOT NULL,"
+        " first_arrived BIGINT, last_arrived BIGINT)",
         "CREATE INDEX live_games_of_player ON live_games (player_id, began)",
         "CREATE INDEX live_games_by_began ON live_games (dropped_at, began)",
-        "CREATE TABLE live_lines (game_id TEXT NOT NULL REFERENCES live_games (id), from_line BIGINT NOT NULL,"
-        " lines BYTEA NOT NULL, arrived BIGINT NOT NULL, catching_up BOOLEAN NOT NULL, PRIMARY KEY (game_id, "
-        "from_line))",
+        "CREATE TABLE live_lines (second BIGINT NOT NULL, game_id TEXT NOT NULL, from_line BIGINT NOT NULL,"
+        " lines BYTEA NOT NULL, arrived BIGINT NOT NULL, catching_up BOOLEAN NOT NULL,"
+        " PRIMARY KEY (second, game_id, from_line))",
     },
 };
 

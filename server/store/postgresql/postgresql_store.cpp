@@ -155,9 +155,11 @@ class PostgresqlStore final : public Store {
         [&](Connection& connection) { return (live::note(connection, id, longest_break_ms, dropped_at_ms), 0); });
   }
 
-  // In one transaction: the game and its chunks as of one moment.
   std::optional<LiveGame> live(const std::string& id) override {
-    return transaction([&](Connection& connection) { return live::game(connection, id); });
+    return with_connection([&](Connection& connection) {
+      Snapshot snapshot(connection);  // the game and its chunks as of one moment
+      return live::game(connection, id);
+    });
   }
 
   std::optional<std::string> live_of_player(std::int64_t player_id) override {
@@ -177,10 +179,12 @@ class PostgresqlStore final : public Store {
   }
 
  private:
-  // The shared queries on a borrowed connection.
+  // The shared queries on a borrowed connection, as of one moment (a page,
+  // the counts it starts from and the bucket it reads agree).
   template <class Work>
   std::invoke_result_t<Work&, Reader&> read(Work&& work) {
     return with_connection([&](Connection& connection) {
+      Snapshot snapshot(connection);
       PostgresqlReader reader(connection);
       return work(reader);
     });

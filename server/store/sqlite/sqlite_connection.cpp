@@ -176,3 +176,15 @@ void Transaction::commit() {
 }
 
 }  // namespace store::sqlite
+
+namespace store::sqlite {
+
+Snapshot::~Snapshot() {
+  try {
+    connection_.exec("COMMIT");
+  } catch (const std::runtime_error&) {
+    // A read keeps nothing; a connection left in a transaction is dropped by the pool.
+  }
+}
+
+}  // namespace store::sqlite

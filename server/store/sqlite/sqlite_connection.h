@@ -84,4 +84,17 @@ class Transaction {
   bool ended_ = false;
 };
 
+// A read transaction: the reads within it see the file as of one moment, and
+// it ends with the guard.
+class Snapshot {
+ public:
+  explicit Snapshot(Connection& connection) : connection_(connection) { connection_.exec("BEGIN"); }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  ~Snapshot();
+
+ private:
+  Connection& connection_;
+};
+
 }  // namespace store::sqlite

@@ -77,15 +77,19 @@ const std::vector<std::vector<const char*>> migrations = {
         // then the counts and bests of the runs already there (board_queries::fill_from_runs)
     },
     {
-        // Witnessed games in play, so that they outlive their server.
+        // Witnessed games in play, so that they outlive their server. Their
+        // lines are keyed by the second they arrived first: a batch of every
+        // game's lines is appended at the end of one range, and a game's lines
+        // are found by seeking each second from its first arrival to its last.
         "CREATE TABLE live_games (id TEXT PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players (id),"
         " seed INTEGER, daily INTEGER, began INTEGER NOT NULL, longest_break INTEGER NOT NULL, dropped_at INTEGER NOT "
-        "NULL)",
+        "NULL,"
+        " first_arrived INTEGER, last_arrived INTEGER)",
         "CREATE INDEX live_games_of_player ON live_games (player_id, began)",
         "CREATE INDEX live_games_by_began ON live_games (dropped_at, began)",
-        "CREATE TABLE live_lines (game_id TEXT NOT NULL REFERENCES live_games (id), from_line INTEGER NOT NULL,"
-        " lines BLOB NOT NULL, arrived INTEGER NOT NULL, catching_up INTEGER NOT NULL, PRIMARY KEY (game_id, "
-        "from_line)) WITHOUT ROWID",
+        "CREATE TABLE live_lines (second INTEGER NOT NULL, game_id TEXT NOT NULL, from_line INTEGER NOT NULL,"
+        " lines BLOB NOT NULL, arrived INTEGER NOT NULL, catching_up INTEGER NOT NULL,"
+        " PRIMARY KEY (second, game_id, from_line)) WITHOUT ROWID",
     },
 };
 

@@ -189,10 +189,12 @@ class SqliteStore final : public Store {
   }
 
  private:
-  // Reads on a borrowed connection.
+  // Reads on a borrowed connection, as of one moment (a page, the counts it
+  // starts from and the bucket it reads agree).
   template <class Work>
   std::invoke_result_t<Work&, Reader&> read(Work&& work) {
     auto connection = pool_.borrow();
+    Snapshot snapshot(*connection);
     SqliteReader reader(*connection);
     return work(reader);
   }
