@@ -4,7 +4,8 @@
 # in a detached tmux session of 80 x 30.
 #
 # Usage: witness_in_tmux.sh PLAY GULPQUEST SERVER REPLAY_SCREEN
-#   witnessed    a short game, quit: ranked on the witnessed board, laid out
+#   witnessed    a short game, quit: on the witnessed board (a game of score 0
+#                is kept there but not ranked), laid out
 #                from the server's seed, and replayed straight from the board
 #                (--replay URL); the token
 #                kept with mode 0600; a second game reuses it and is ranked
@@ -214,9 +215,9 @@ case $play in
     wait_for_note "Witnessed by http://127.0.0.1:$port as pelto"
     wait_for_mark WITNESSED
     play_a_game 2
-    wait_for_text "Rank 1 on the witnessed board"
+    wait_for_text "the witnessed board"
     leave_last_screen "http://127.0.0.1:$port/runs/1"
-    grep -qF "witnessed the game" "$work/err" || fail "standard error does not give the verdict"
+    grep -qF "on the witnessed board" "$work/err" || fail "standard error does not give the verdict"
     grep -qF "/runs/1" "$work/err" || fail "standard error does not give the run's address"
     grep -qF "is the only proof of the name: a lost key cannot be replaced" "$work/err" ||
       fail "the first game does not say the key is the only proof of the name"
@@ -245,7 +246,7 @@ case $play in
     start "$(witnessed_as "$work/config")"
     wait_for_note "Witnessed by"
     play_a_game 1
-    leave_last_screen "on the witnessed board"
+    leave_last_screen "the witnessed board"
     grep -qF "is the only proof of the name" "$work/err" && fail "a kept key is said to be new"
     [[ $(runs_on witnessed) == 2 ]] || fail "the second game was not ranked witnessed"
     [[ $(cat "$tokens") == "$before" ]] || fail "the token file changed"
@@ -320,9 +321,9 @@ RELAY
       wait_for_note "Witnessed by http://127.0.0.1:$relay_port"
       steps 2
       quit_game
-      leave_last_screen "on the witnessed board"
+      leave_last_screen "the witnessed board"
       port=$server_port
-      grep -qF "witnessed the game" "$work/err" || fail "the game that began before the server watched is not witnessed"
+      grep -qF "on the witnessed board" "$work/err" || fail "the game that began before the server watched is not witnessed"
       [[ $(runs_on witnessed) == 1 ]] || fail "the witnessed board holds $(runs_on witnessed) runs, not 1"
       echo "ok ($play)"
       exit 0
@@ -350,8 +351,8 @@ RELAY
     port=$server_port
     steps 1
     quit_game
-    leave_last_screen "on the witnessed board"
-    grep -qF "witnessed the game" "$work/err" || fail "standard error does not give the verdict"
+    leave_last_screen "the witnessed board"
+    grep -qF "on the witnessed board" "$work/err" || fail "standard error does not give the verdict"
     [[ $(runs_on witnessed) == 1 ]] || fail "the game cut for 3 s was not ranked witnessed"
     ;;
   small)
@@ -373,7 +374,7 @@ RELAY
     [[ $(last_row) != *WITNESSED* ]] || fail "the mark stayed over the picture in play: \"$(last_row)\""
     steps 1
     quit_game
-    leave_last_screen "on the witnessed board"
+    leave_last_screen "the witnessed board"
     "$replay_screen" "$work/game.rec" >"$work/replayed" 2>>"$work/err" ||
       fail "the recording did not replay: the mark touched the cells"
     [[ $(tail -n 1 "$work/replayed") == "ended 0" ]] || fail "the replay did not end as the game did"
@@ -383,7 +384,7 @@ RELAY
     start "$(witnessed_as "$work/config")"
     wait_for_note "Witnessed by"
     play_a_game 1
-    leave_last_screen "on the witnessed board"
+    leave_last_screen "the witnessed board"
     tokens=$(find "$work/config/gulpquest" -name 'tokens-*' -type f)
     key=$(sed -n 's/.*"pelto": "\(.*\)".*/\1/p' "$tokens")
     [[ -n $key ]] || fail "no key for pelto in $tokens"
@@ -392,7 +393,7 @@ RELAY
     start XDG_CONFIG_HOME="$work/other" "$game" --terminal --witness "http://127.0.0.1:$port" --key "$work/key.txt"
     wait_for_note "Witnessed by http://127.0.0.1:$port as pelto"
     play_a_game 1
-    leave_last_screen "on the witnessed board"
+    leave_last_screen "the witnessed board"
     grep -qF "the key for pelto is kept in $work/other/gulpquest/" "$work/err" || fail "it does not say where it keeps the key"
     [[ $(stat -c %a "$work/other/gulpquest/$(basename "$tokens")") == 600 ]] || fail "the key is not kept with mode 600"
     # The kept keys file, copied as it is, with the name.
@@ -400,7 +401,7 @@ RELAY
     start "$(witnessed_as "$work/third")" --key "$work/copied.json"
     wait_for_note "Witnessed by http://127.0.0.1:$port as pelto"
     play_a_game 1
-    leave_last_screen "on the witnessed board"
+    leave_last_screen "the witnessed board"
     [[ $(runs_on witnessed) == 3 ]] || fail "the games with the key were not ranked witnessed"
     # A key the server never gave: refused, the game plays unwitnessed.
     echo 0123456789abcdef0123456789abcdef >"$work/bad.txt"
@@ -473,7 +474,7 @@ DOWN
     start "$(witnessed_as "$work/config")" --daily --record "$work/game.rec"
     wait_for_note "Witnessed by"
     play_a_game 1
-    leave_last_screen "on the witnessed board"
+    leave_last_screen "the witnessed board"
     grep -qxE -- 'command --terminal --daily=[0-9]+' "$work/game.rec" ||
       fail "the daily game's command is $(grep '^command' "$work/game.rec")"
     grep -q -- '--seed' "$work/game.rec" && fail "the server seeded a daily game"
