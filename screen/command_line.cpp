@@ -19,7 +19,8 @@ std::string arguments;
 #ifndef GULPQUEST_NO_TERMINAL
 constexpr const char* usage_line =
     "Usage: gulpquest [-W] [--terminal] [--record FILE [--force] | --replay FILE]\n"
-    "                 [--daily[=N] | --seed=S] [--witness URL (--player NAME | --key FILE)]\n";
+    "                 [--daily[=N] | --seed=S]\n"
+    "                 [--witness URL (--player NAME | --key FILE)]\n";
 constexpr const char* where_it_plays =
     "monsters. Runs full screen unless -W asks for a window; in the terminal\n"
     "with --terminal, or when there is no display to open a window on.\n"
@@ -32,7 +33,8 @@ constexpr const char* replay_where = "with -W in a window, or\n                 
 constexpr bool has_terminal = true;
 #else
 constexpr const char* usage_line =
-    "Usage: gulpquest [-W] [--record FILE [--force] | --replay FILE] [--daily[=N] | --seed=S]\n";
+    "Usage: gulpquest [-W] [--record FILE [--force] | --replay FILE]\n"
+    "                 [--daily[=N] | --seed=S]\n";
 constexpr const char* where_it_plays = "monsters. Runs full screen unless -W asks for a window.\n";
 constexpr const char* window_only = "";
 constexpr const char* terminal_option = "";
@@ -55,8 +57,12 @@ constexpr const char* witness_options =
     "                     alone, or a kept keys file copied from another device),\n"
     "                     or standard input's with --key -; the server says whose\n"
     "                     it is, and it is kept as above\n";
+constexpr const char* replay_url =
+    "  --replay URL       watch a run straight from a Gulpquest server's board:\n"
+    "                     http://HOST:PORT/runs/ID (no TLS in this build)\n";
 #else
 constexpr const char* witness_options = "";
+constexpr const char* replay_url = "";
 #endif
 
 std::string usage() {
@@ -105,7 +111,7 @@ std::string usage() {
          "): Space pauses, + and - double and halve the\n"
          "                     speed, . goes on to the next change while paused,\n"
          "                     Escape ends\n" +
-         witness_options +
+         replay_url + witness_options +
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
          "\n"

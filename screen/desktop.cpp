@@ -28,6 +28,9 @@
 #include "screen/version.h"
 #include "screen/window/sdl_front_end.h"
 #include "screen/witness/witness_client.h"
+#ifndef GULPQUEST_NO_WITNESS
+#include "screen/witness/run_download.h"
+#endif
 #ifndef GULPQUEST_NO_TERMINAL
 #include "screen/terminal/terminal_front_end.h"
 #endif
@@ -96,6 +99,14 @@ session::Sink recording_sink() {
   return sink;
 }
 
+// The recording to replay: a file, or a run on a Gulpquest server.
+std::string read_replay(const std::string& from, std::string& text) {
+#ifndef GULPQUEST_NO_WITNESS
+  if (run_download::is_url(from)) return run_download::fetch(from, recording::max_file_bytes, text);
+#endif
+  return recording_file::read(from, recording::max_file_bytes, text);
+}
+
 // Checks the file to record to, or reads and checks the one to replay,
 // before any screen opens: a bad one is a message and status 1. The file
 // to record to is not touched yet: a start that fails leaves none behind.
@@ -109,7 +120,7 @@ bool prepare(const command_line::Options& options, std::string& replay_text) {
     if (!why.empty()) return refuse("cannot record to " + record_path + ": " + why) == 0;
   }
   if (replay_path.empty()) return true;
-  const std::string why = recording_file::read(replay_path, recording::max_file_bytes, replay_text);
+  const std::string why = read_replay(replay_path, replay_text);
   if (!why.empty()) return refuse("cannot replay " + replay_path + ": " + why) == 0;
   const auto checked = recording::check(replay_text);
   if (const auto* error = std::get_if<recording::Error>(&checked)) {

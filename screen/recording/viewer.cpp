@@ -99,7 +99,10 @@ void reading(double seconds) {
 }
 
 bool pace(double seconds) {
-  reading(seconds);
+  // Before the game's first reading of the clock (a daily or seeded game
+  // reads none on its title) the recorded clock has no start yet: the
+  // screens before it wait for nothing, rather than from 0 to the first.
+  if (!viewer.started) return settle();
   if (!settle()) return false;
   while (!viewer.paused) {
     const double ahead = seconds - replay_now();

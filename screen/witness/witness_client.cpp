@@ -1,6 +1,7 @@
 #include "screen/witness/witness_client.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 // clang-format off
 #include <utility>  // before asio 1.74's awaitable.hpp, which uses std::exchange without it
@@ -378,7 +379,14 @@ awaitable<void> stream_game() {
   timeout.keep_alive_pings = false;
   socket->set_option(timeout);
   socket->read_message_max(most_answer);
-  co_await socket->async_handshake(witness->server.host_header, "/api/v1/witness", use_awaitable);
+  websocket::response_type upgrade;
+  try {
+    co_await socket->async_handshake(upgrade, witness->server.host_header, "/api/v1/witness", use_awaitable);
+  } catch (const boost::system::system_error&) {
+    // A board that cannot take games may say so before the socket opens.
+    if (upgrade.result_int() == 503) unavailable(nlohmann::json::parse(upgrade.body(), nullptr, false));
+    throw;
+  }
   nlohmann::json hello{{"token", witness->token}};
   if (!witness->game.empty()) {
     hello["game"] = witness->game;
@@ -483,6 +491,9 @@ void keep_signals_away() {
 // kept keys (as another device keeps them) holding the player's, or its
 // only one.
 std::string read_key(const std::string& source, const std::string& player, std::string& key) {
+  if (source == "-" && isatty(STDIN_FILENO) == 1) {
+    return "--key -: standard input is a terminal; pipe the key in (--key - <FILE), or give --key FILE";
+  }
   std::FILE* file = source == "-" ? stdin : std::fopen(source.c_str(), "rb");
   if (file == nullptr) return "--key " + source + ": " + std::strerror(errno);
   std::string text(most_key_bytes + 1, '\0');

@@ -30,7 +30,7 @@ for word in --recrod --termnal --record-game --forc; do
   status=$?
   check "$word ends with 2" test $status -eq 2
   check "$word is named, then the usage" test "$refused" = "gulpquest: unknown option $word
-$(head -n 1 <<<"$help")"
+$(sed -n '/^$/q; p' <<<"$help")"
 done
 check "--help names --daily" grep -qE -- '^ +--daily\[=N\] +lay out every level' <<<"$help"
 for day in '' -1 2932897 12x 3.5; do
@@ -40,4 +40,18 @@ for day in '' -1 2932897 12x 3.5; do
   check "--daily=$day is one line naming the day" \
     test "$(wc -l <<<"$refused")" -eq 1 -a "${refused#gulpquest: --daily=$day: the day must be}" != "$refused"
 done
+usage=$(sed -n '/^$/q; p' <<<"$help")
+for option in --daily --seed --witness --player --key --replay; do
+  check "the usage names $option" grep -qF -- "$option" <<<"$usage"
+done
+for seed in '' -1 9007199254740992 12x 3.5; do
+  refused=$(env -u DISPLAY -u WAYLAND_DISPLAY -u TERM "$game" --terminal "--seed=$seed" </dev/null 2>&1)
+  status=$?
+  check "--seed=$seed ends with 2" test "$status" -eq 2
+  check "--seed=$seed is one line naming the seed" \
+    test "$(wc -l <<<"$refused")" -eq 1 -a "${refused#gulpquest: --seed=$seed: the seed must be}" != "$refused"
+done
+refused=$(env -u DISPLAY -u WAYLAND_DISPLAY -u TERM "$game" --terminal --seed=5 --daily </dev/null 2>&1)
+check "--seed and --daily together end with 2" test $? -eq 2
+check "--seed and --daily together are refused in one line" test "$(wc -l <<<"$refused")" -eq 1
 exit $((failures > 0))

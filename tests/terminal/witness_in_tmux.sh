@@ -4,7 +4,10 @@
 # in a detached tmux session of 80 x 30.
 #
 # Usage: witness_in_tmux.sh PLAY GULPQUEST SERVER REPLAY_SCREEN
-#   witnessed    a short game, quit: ranked on the witnessed board, the token
+#   witnessed    a short game, quit: on the witnessed board (a game of score 0
+#                is kept there but not ranked), laid out
+#                from the server's seed, and replayed straight from the board
+#                (--replay URL); the token
 #                kept with mode 0600; a second game reuses it and is ranked
 #                too; the same name from another player's folder is told it
 #                is taken, and plays on
@@ -18,8 +21,21 @@
 #                plays on to its end with 0, and standard error says the
 #                server was lost in play
 #   slow_start   every connection through the relay opens 1.5 s late, so the
-#                game has begun long before the server watches: still ranked
-#                witnessed, its lines held back alike
+#                game starts 3 s late, once the server has opened it: still
+#                ranked witnessed
+#   small        a terminal of 40 x 25, no row below the picture: the mark
+#                covers the right of the last row while the game waits for a
+#                key, and only then; the recording's checks still hold
+#   keys         --key FILE (the key alone, or a kept keys file) plays as the
+#                key's player from another folder, which keeps it; a key the server never gave is
+#                refused, and a kept one it never gave is forgotten
+#   unavailable  a board whose store is down (a stand-in answering 503
+#                store_unavailable): the game plays unwitnessed and says the
+#                board is unavailable; a kept key stays kept
+#   daily        a witnessed daily game is not seeded by the server and is
+#                ranked; the day's second is not, and the last screen says why
+# Every game shows the verdict on its last screen until a key: the rank, the
+# board and the run's address, or why it was not ranked.
 # Exits 77 (skipped) when tmux (or, for reconnect, python3) is not installed.
 set -u
 play=$1
@@ -81,11 +97,19 @@ get() {
   printf '%s' "${reply#*$'\r\n\r\n'}"
 }
 
-# How many runs the board holds.
-runs_on() { get "/api/v1/scores?board=$1" | grep -o '"id":' | wc -l; }
+# How many runs the server keeps on BOARD (the board's pages show no run of
+# score 0, which these short games make, so each run is asked by its id).
+runs_on() {
+  local id count=0
+  for id in $(seq 1 12); do
+    get "/api/v1/runs/$id" | grep -qF "\"board\":\"$1\"" && count=$((count + 1))
+  done
+  echo "$count"
+}
 
 # start [ENV=VALUE...] -- GAME ARGUMENTS: the pane's shell runs the game,
 # then keeps the pane for reading.
+size=(80 30)
 start() {
   rm -f "$work/status"
   cat >"$work/run.sh" <<RUN
@@ -97,7 +121,7 @@ exec sleep 600
 RUN
   tmux_ kill-server 2>/dev/null
   games=$((games + 1))
-  tmux_ new-session -d -s play -x 80 -y 30 "bash $work/run.sh" || fail "tmux cannot start a session"
+  tmux_ new-session -d -s play -x "${size[0]}" -y "${size[1]}" "bash $work/run.sh" || fail "tmux cannot start a session"
 }
 
 
@@ -161,18 +185,60 @@ play_a_game() {
   quit_game
 }
 
+# The last screen says TEXT (the verdict, or why there is none); a key
+# ends it at once.
+leave_last_screen() {
+  wait_for_text "$1"
+  wait_for_text "(Press any key)"
+  tmux_ send-keys -t play x
+  expect_status 0
+}
+
+# The row below the picture: the mark.
+mark_row() {
+  tmux_ capture-pane -p -t play | sed -n "$(((size[1] - 25) / 2 + 26))p" | sed 's/^ *//; s/ *$//'
+}
+wait_for_mark() {
+  for _ in $(seq 400); do
+    [[ $(mark_row) == "$1" ]] && return 0
+    sleep 0.05
+  done
+  fail "the row below the picture never said \"$1\" (it says \"$(mark_row)\")"
+}
+
 witnessed_as() { echo XDG_CONFIG_HOME="$1" "$game" --terminal --witness "http://127.0.0.1:$port" --player pelto; }
 
 case $play in
   witnessed)
     start_server
-    start "$(witnessed_as "$work/config")"
+    start "$(witnessed_as "$work/config")" --record "$work/game.rec"
     wait_for_note "Witnessed by http://127.0.0.1:$port as pelto"
+    wait_for_mark WITNESSED
     play_a_game 2
-    expect_status 0
-    grep -qF "witnessed the game" "$work/err" || fail "standard error does not give the verdict"
+    wait_for_text "the witnessed board"
+    leave_last_screen "http://127.0.0.1:$port/runs/1"
+    grep -qF "on the witnessed board" "$work/err" || fail "standard error does not give the verdict"
+    grep -qF "/runs/1" "$work/err" || fail "standard error does not give the run's address"
+    grep -qF "is the only proof of the name: a lost key cannot be replaced" "$work/err" ||
+      fail "the first game does not say the key is the only proof of the name"
+    grep -qE '^command --terminal --seed=[0-9]{10,16}$' "$work/game.rec" ||
+      fail "the game was not laid out from the server's seed: $(grep '^command' "$work/game.rec")"
+    "$replay_screen" "$work/game.rec" >"$work/replayed" 2>>"$work/err" || fail "the seeded recording did not replay"
+    [[ $(tail -n 1 "$work/replayed") == "ended 0" ]] || fail "the seeded replay did not end as the game did"
+    # The run, replayed straight from the board, by either address.
+    for address in "http://127.0.0.1:$port/runs/1" "http://127.0.0.1:$port/api/v1/runs/1/recording"; do
+      start "$game" --terminal --replay "$address"
+      wait_for_note "Replay of $address: 1x"
+      tmux_ send-keys -t play + + + +
+      wait_for_note "Replay of $address: ended, any key closes it"
+      tmux_ send-keys -t play x
+      expect_status 0
+    done
+    "$game" --terminal --replay "http://127.0.0.1:$port/runs/99" 2>"$work/err" </dev/null && fail "a run the board lacks replayed"
+    grep -qF "cannot replay http://127.0.0.1:$port/runs/99: http://127.0.0.1:$port has no such run" "$work/err" ||
+      fail "a run the board lacks is not said so: $(cat "$work/err")"
     [[ $(runs_on witnessed) == 1 ]] || fail "the witnessed board holds $(runs_on witnessed) runs, not 1"
-    get "/api/v1/scores?board=witnessed" | grep -qF '"name":"pelto"' || fail "the run is not pelto's"
+    get "/api/v1/runs/1" | grep -qF '"name":"pelto"' || fail "the run is not pelto's"
     tokens=$(find "$work/config/gulpquest" -name 'tokens-*' -type f)
     [[ -n $tokens && $(stat -c %a "$tokens") == 600 ]] || fail "no token file of mode 600: $(ls -l "$work/config/gulpquest")"
     before=$(cat "$tokens")
@@ -180,14 +246,16 @@ case $play in
     start "$(witnessed_as "$work/config")"
     wait_for_note "Witnessed by"
     play_a_game 1
-    expect_status 0
+    leave_last_screen "the witnessed board"
+    grep -qF "is the only proof of the name" "$work/err" && fail "a kept key is said to be new"
     [[ $(runs_on witnessed) == 2 ]] || fail "the second game was not ranked witnessed"
     [[ $(cat "$tokens") == "$before" ]] || fail "the token file changed"
     # Another player, the same name.
     start "$(witnessed_as "$work/other")"
     wait_for_note "Not witnessed: the name pelto is taken"
+    wait_for_mark "NOT WITNESSED"
     play_a_game 1
-    expect_status 0
+    leave_last_screen "NOT WITNESSED"
     grep -qF "the name pelto is taken at http://127.0.0.1:$port by someone else" "$work/err" ||
       fail "standard error does not say the name is taken"
     [[ $(runs_on witnessed) == 2 ]] || fail "a game was ranked under a name that is taken"
@@ -198,7 +266,7 @@ case $play in
     start "$(witnessed_as "$work/config")" --record "$work/game.rec"
     wait_for_note "Not witnessed: cannot reach http://127.0.0.1:$port"
     play_a_game 1
-    expect_status 0
+    leave_last_screen "NOT WITNESSED"
     grep -qF "the server at http://127.0.0.1:$port cannot be reached" "$work/err" ||
       fail "standard error does not say the server cannot be reached"
     "$replay_screen" "$work/game.rec" >"$work/replayed" 2>>"$work/err" || fail "the recording did not replay"
@@ -249,13 +317,13 @@ RELAY
     port=$relay_port
     start "$(witnessed_as "$work/config")"
     if [[ $play == slow_start ]]; then
-      begin_game # while the connections open
+      begin_game # once the server has opened the game
       wait_for_note "Witnessed by http://127.0.0.1:$relay_port"
       steps 2
       quit_game
-      expect_status 0
+      leave_last_screen "the witnessed board"
       port=$server_port
-      grep -qF "witnessed the game" "$work/err" || fail "the game that began before the server watched is not witnessed"
+      grep -qF "on the witnessed board" "$work/err" || fail "the game that began before the server watched is not witnessed"
       [[ $(runs_on witnessed) == 1 ]] || fail "the witnessed board holds $(runs_on witnessed) runs, not 1"
       echo "ok ($play)"
       exit 0
@@ -266,6 +334,7 @@ RELAY
     kill "$(cat "$work/relay.pid")"
     wait "$(cat "$work/relay.pid")" 2>/dev/null
     wait_for_note "Lost http://127.0.0.1:$relay_port"
+    wait_for_mark "NOT WITNESSED"
     if [[ $play == lost ]]; then
       steps 1
       quit_game
@@ -278,12 +347,144 @@ RELAY
     steps 3
     start_relay
     wait_for_note "Witnessed by"
+    wait_for_mark WITNESSED
     port=$server_port
     steps 1
     quit_game
-    expect_status 0
-    grep -qF "witnessed the game" "$work/err" || fail "standard error does not give the verdict"
+    leave_last_screen "the witnessed board"
+    grep -qF "on the witnessed board" "$work/err" || fail "standard error does not give the verdict"
     [[ $(runs_on witnessed) == 1 ]] || fail "the game cut for 3 s was not ranked witnessed"
+    ;;
+  small)
+    size=(40 25)
+    start_server
+    start "$(witnessed_as "$work/config")" --record "$work/game.rec"
+    wait_for_text "Press any key to begin."
+    # The last row, while the title waits: the mark at its right.
+    last_row() { tmux_ capture-pane -p -t play | sed -n 25p; }
+    for _ in $(seq 200); do
+      [[ $(last_row) == *WITNESSED ]] && break
+      sleep 0.05
+    done
+    [[ $(last_row) == *WITNESSED ]] || fail "the title's last row has no mark: \"$(last_row)\""
+    tmux_ send-keys -t play x
+    wait_for_text "(Press any key to begin)"
+    tmux_ send-keys -t play x
+    sleep 1
+    [[ $(last_row) != *WITNESSED* ]] || fail "the mark stayed over the picture in play: \"$(last_row)\""
+    steps 1
+    quit_game
+    leave_last_screen "the witnessed board"
+    "$replay_screen" "$work/game.rec" >"$work/replayed" 2>>"$work/err" ||
+      fail "the recording did not replay: the mark touched the cells"
+    [[ $(tail -n 1 "$work/replayed") == "ended 0" ]] || fail "the replay did not end as the game did"
+    ;;
+  keys)
+    start_server
+    start "$(witnessed_as "$work/config")"
+    wait_for_note "Witnessed by"
+    play_a_game 1
+    leave_last_screen "the witnessed board"
+    tokens=$(find "$work/config/gulpquest" -name 'tokens-*' -type f)
+    key=$(sed -n 's/.*"pelto": "\(.*\)".*/\1/p' "$tokens")
+    [[ -n $key ]] || fail "no key for pelto in $tokens"
+    printf '%s\n' "$key" >"$work/key.txt"
+    # The key alone from a file, in another folder: the server says whose.
+    start XDG_CONFIG_HOME="$work/other" "$game" --terminal --witness "http://127.0.0.1:$port" --key "$work/key.txt"
+    wait_for_note "Witnessed by http://127.0.0.1:$port as pelto"
+    play_a_game 1
+    leave_last_screen "the witnessed board"
+    grep -qF "the key for pelto is kept in $work/other/gulpquest/" "$work/err" || fail "it does not say where it keeps the key"
+    [[ $(stat -c %a "$work/other/gulpquest/$(basename "$tokens")") == 600 ]] || fail "the key is not kept with mode 600"
+    # The kept keys file, copied as it is, with the name.
+    cp "$tokens" "$work/copied.json"
+    start "$(witnessed_as "$work/third")" --key "$work/copied.json"
+    wait_for_note "Witnessed by http://127.0.0.1:$port as pelto"
+    play_a_game 1
+    leave_last_screen "the witnessed board"
+    [[ $(runs_on witnessed) == 3 ]] || fail "the games with the key were not ranked witnessed"
+    # A key the server never gave: refused, the game plays unwitnessed.
+    echo 0123456789abcdef0123456789abcdef >"$work/bad.txt"
+    start XDG_CONFIG_HOME="$work/fourth" "$game" --terminal --witness "http://127.0.0.1:$port" --key "$work/bad.txt"
+    wait_for_note "never gave that key"
+    play_a_game 1
+    leave_last_screen "NOT WITNESSED"
+    [[ ! -e $work/fourth/gulpquest/$(basename "$tokens") ]] || fail "a key the server never gave was kept"
+    # A kept key the server never gave is forgotten; the others stay.
+    sed -i "s/\"$key\"/\"0123456789abcdef0123456789abcdef\"/" "$work/other/gulpquest/$(basename "$tokens")"
+    start "$(witnessed_as "$work/other")"
+    wait_for_note "so it is forgotten"
+    play_a_game 1
+    leave_last_screen "NOT WITNESSED"
+    ! grep -qF '"pelto"' "$work/other/gulpquest/$(basename "$tokens")" || fail "the unknown key was not forgotten"
+    ;;
+  unavailable)
+    command -v python3 >/dev/null || { echo "python3 is not installed"; exit 77; }
+    cat >"$work/down.py" <<'DOWN'
+import http.server, json, sys
+class Down(http.server.BaseHTTPRequestHandler):
+    def answer(self):
+        body = json.dumps({"error": "the store is unavailable", "code": "store_unavailable",
+                           "retry_after": 5}).encode()
+        self.send_response(503)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Retry-After", "5")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    do_GET = do_POST = answer
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Down)
+print("ready", server.server_address[1], flush=True)
+server.timeout = 60
+for _ in range(20):
+    server.handle_request()
+DOWN
+    python3 "$work/down.py" >"$work/down.out" 2>&1 &
+    echo $! >"$work/relay.pid"
+    for _ in $(seq 100); do
+      grep -q ready "$work/down.out" 2>/dev/null && break
+      sleep 0.05
+    done
+    port=$(awk '/ready/ {print $2}' "$work/down.out")
+    [[ -n $port ]] || fail "the stand-in did not start"
+    start "$(witnessed_as "$work/config")"
+    wait_for_note "Not witnessed: the board is unavailable"
+    wait_for_mark "NOT WITNESSED"
+    play_a_game 1
+    leave_last_screen "NOT WITNESSED"
+    grep -qF "the board at http://127.0.0.1:$port is unavailable (store_unavailable)" "$work/err" ||
+      fail "standard error does not say the board is unavailable"
+    [[ ! -e $work/config/gulpquest ]] || fail "a key was kept from a board that gave none"
+    # A kept key, its game refused by the board that is down: kept still.
+    mkdir -p "$work/kept/gulpquest"
+    kept="$work/kept/gulpquest/tokens-127.0.0.1_$port.json"
+    printf '{"players": {"pelto": "0123456789abcdef"}, "url": "http://127.0.0.1:%s"}\n' "$port" >"$kept"
+    before=$(cat "$kept")
+    start "$(witnessed_as "$work/kept")"
+    wait_for_note "Not witnessed"
+    play_a_game 1
+    leave_last_screen "NOT WITNESSED"
+    [[ $(cat "$kept") == "$before" ]] || fail "a board that is down made the kept key go: $(cat "$kept")"
+    grep -qF "is unavailable (store_unavailable)" "$work/err" || fail "the kept key's game does not say the board is unavailable"
+    ;;
+  daily)
+    start_server
+    start "$(witnessed_as "$work/config")" --daily --record "$work/game.rec"
+    wait_for_note "Witnessed by"
+    play_a_game 1
+    leave_last_screen "the witnessed board"
+    grep -qxE -- 'command --terminal --daily=[0-9]+' "$work/game.rec" ||
+      fail "the daily game's command is $(grep '^command' "$work/game.rec")"
+    grep -q -- '--seed' "$work/game.rec" && fail "the server seeded a daily game"
+    start "$(witnessed_as "$work/config")" --daily
+    wait_for_note "Witnessed by"
+    play_a_game 1
+    wait_for_text "Not ranked"
+    leave_last_screen "first daily game"
+    tmux_ capture-pane -p -t play | grep -qi "rank null" && fail "the last screen says rank null"
+    grep -qF "first daily game of the day is ranked" "$work/err" || fail "standard error does not say why it is not ranked"
     ;;
   *)
     echo "unknown play \"$play\""

@@ -57,7 +57,7 @@ case_witness() {
   XDG_CONFIG_HOME=$work/config start_game -W --witness "$url" --player pelto
   eventually 15 titled "Witnessed by $url as pelto" || fail "the title never said the game is witnessed"
   quit_from_level
-  grep -qF "$url witnessed the game" "$work/game_err.txt" || fail "standard error gives no witnessed verdict"
+  grep -qF "on the witnessed board" "$work/game_err.txt" || fail "standard error gives no witnessed verdict"
 }
 
 # Whether the picture's rectangle W H X Y of a capture holds colour HEX.
@@ -114,7 +114,7 @@ ask_quit_full_screen() {
   fail "Escape did not ask the quit question full screen"
 }
 
-verdict_shown() { titled "Witnessed: rank 1" && capture_screen shown && holds_colour shown 1280 800 0 112 55FFFF; }
+verdict_shown() { titled "Witnessed: " && capture_screen shown && holds_colour shown 1280 800 0 112 55FFFF; }
 
 # The mark and the verdict: full screen, witnessed, the mark below the
 # picture; the verdict on the last screen (its address in cyan) until a
@@ -143,8 +143,19 @@ case_witness_mark() {
   ((SECONDS - started < 5)) || fail "the verdict's screen outstayed its key"
   wait "$game_pid"
   game_pid=""
-  grep -qF "$url witnessed the game" "$work/game_err.txt" || fail "standard error gives no witnessed verdict"
+  grep -qF "on the witnessed board" "$work/game_err.txt" || fail "standard error gives no witnessed verdict"
   grep -qF "$url/runs/" "$work/game_err.txt" || fail "standard error gives no address to see the run"
+  # The key on standard input, in another folder: the server says whose it is.
+  sed -n 's/.*"pelto": "\(.*\)".*/\1/p' "$work"/config/gulpquest/tokens-*.json >"$work/key.txt"
+  XDG_CONFIG_HOME=$work/other "$game" --witness "$url" --key - <"$work/key.txt" >"$work/game_out.txt" \
+    2>"$work/game_err.txt" &
+  game_pid=$!
+  eventually 15 titled "Witnessed by $url as pelto" || fail "--key - did not play as the key's player"
+  grep -qF "the key for pelto is kept in $work/other/gulpquest/" "$work/game_err.txt" ||
+    fail "--key - does not say where it keeps the key"
+  kill "$game_pid"
+  wait "$game_pid" 2>/dev/null
+  game_pid=""
   XDG_CONFIG_HOME=$work/config start_game -W --witness "$url" --player pelto
   eventually 15 window_size_is 960 648 || fail "the witnessed game's window has no room for its mark"
   eventually 10 mark_below_window || fail "no green mark below the picture in the window"
