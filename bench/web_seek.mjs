@@ -168,9 +168,9 @@ try {
   const figures = [['open /?watch=ID, to its start', firstShown]];
   const plan = [
     ['to the middle', end / 2, byBar],
-    ['to the last second', end - 1000, byBar],
+    ['to 3 s before the end', end - 3000, byBar],
     ['to the start', 0, byBar],
-    ['to the last second, from the start', end - 1000, byBar],
+    ['to 3 s before the end, from the start', end - 3000, byBar],
     ['back to the middle', end / 2, byBar],
     ['on 10 s', end / 2 + 10000, byBar],
     ['back 10 s', end / 2, byBar],

@@ -85,8 +85,9 @@ void run_frame() {
 }  // namespace
 
 void run_game() {
-  food.fresh(1);
-  monsters.fresh(1);
+  // From the program's first state, as often as a replay runs it again.
+  reset_state();
+  forget_status_width();
   show_title();
   do {
     play_level();

@@ -92,6 +92,8 @@ void draw_status() {
   print_text(score_text, false);
 }
 
+void forget_status_width() { lives_and_bombs_width = 0; }
+
 void show_message(const std::string& text) {
   locate(message_row, 20 - (static_cast<int>(text.size()) >> 1));
   set_color(colour::white);

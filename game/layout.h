@@ -27,6 +27,8 @@ constexpr char monster = static_cast<char>(157);
 void draw_frame();
 void draw_items();
 void draw_status();
+// Forgets how wide the status was last drawn, as at the program's start.
+void forget_status_width();
 void show_message(const std::string& text);
 void clear_message();
 

@@ -45,6 +45,17 @@ std::string row_codes(int row) {
   return text;
 }
 
+int level_shown() {
+  const std::string row = row_codes(1);
+  const std::size_t at = row.find(" Level ");
+  if (at == std::string::npos) return 0;
+  int level = 0;
+  for (std::size_t i = at + 7; i < row.size() && row[i] >= '0' && row[i] <= '9' && level < 100000000; ++i) {
+    level = level * 10 + (row[i] - '0');
+  }
+  return level;
+}
+
 std::string row_unicode(int row) {
   std::string text;
   for (int column = 1; column <= cells::columns; ++column) {

@@ -58,5 +58,7 @@ std::string row_codes(int row);
 std::string row_unicode(int row);
 std::string row_colours(int row, char blank);
 std::string row_hex_codes(int row);
+// The level the top row names in its frame ("Level 12"), or 0.
+int level_shown();
 
 }  // namespace picture

@@ -157,7 +157,7 @@ namespace {
 
 bool start(std::string&) { return true; }
 
-void run(void (*game)()) { game(); }
+void run(void (*game)()) { session::run(game); }
 
 void open_screen(bool windowed) {
   machine.open = true;

@@ -33,6 +33,7 @@ struct Recording {
 // process ends.
 Recording& recorded = *new Recording;
 std::unique_ptr<recording::Replay> replayed;
+std::string replayed_text;  // to replay it again from the start
 bool replayed_checked = false;
 ReadingHook reading_hook;
 KeyHook key_hook;
@@ -88,9 +89,25 @@ void tell_reading(const recording::Replay::Answer& answer) {
   if (reading_hook) reading_hook(answer.line, answer.milliseconds);
 }
 
+// Thrown through the game where the viewer asks for the replay again from
+// the start; run() catches it.
+struct Rewind {};
+
+void rewind_if_asked() {
+  if (viewer::rewinding()) throw Rewind{};
+}
+
 // The viewer keeps the screen up until the recorded clock gets there.
 void pace(double recorded_seconds) {
   if (!viewer::pace(recorded_seconds)) end_replay(ReplayEnding::Kind::stopped, 0, "");
+  rewind_if_asked();
+}
+
+void start_replay() {
+  replayed = std::make_unique<recording::Replay>(replayed_text);
+  replayed_checked = replayed->checked();
+  // A daily or seeded game replays its own day or seed, whatever command line replays it.
+  daily::play(daily::source_in(replayed->header().command));
 }
 
 // Where the game rests or waits, the screen stays up until the recording's
@@ -129,11 +146,24 @@ void record(const recording::Header& header, Sink sink) {
 }
 
 void replay(std::string text) {
-  replayed = std::make_unique<recording::Replay>(std::move(text));
-  replayed_checked = replayed->checked();
-  // A daily or seeded game replays its own day or seed, whatever command line replays it.
-  daily::play(daily::source_in(replayed->header().command));
+  replayed_text = std::move(text);
+  start_replay();
   viewer::start();
+}
+
+void run(void (*game)()) {
+  viewer::allow_jumps();
+  for (;;) {
+    try {
+      game();
+      return;
+    } catch (const Rewind&) {
+      start_replay();
+      keys::clear();
+      cells::clear();
+      viewer::rewound();
+    }
+  }
 }
 
 bool replay_checked() { return replayed_checked; }
@@ -148,6 +178,7 @@ void stop() {
   recorded.writer.reset();
   recorded.sink = Sink{};
   replayed.reset();
+  replayed_text.clear();
 }
 
 bool recording() {
@@ -163,6 +194,7 @@ std::string key() {
   std::string key = playing().read_key();
   if (replayed) {
     if (!viewer::look(key)) end_replay(ReplayEnding::Kind::stopped, 0, "");
+    rewind_if_asked();
     const recording::Replay::Answer answer = replayed->key();
     settle(answer);
     if (key_hook) key_hook(answer.key);

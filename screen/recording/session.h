@@ -33,6 +33,10 @@ struct Sink {
 void record(const recording::Header& header, Sink sink);
 // The text must have passed recording::check().
 void replay(std::string text);
+// Runs the game; a replay whose viewer goes back to an earlier level
+// (viewer.h) runs it again from the start, on the same recording, unseen
+// up to there. The game starts from the program's first state each time.
+void run(void (*game)());
 // Neither recording nor replaying: the game is only played.
 void stop();
 

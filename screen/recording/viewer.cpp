@@ -7,6 +7,7 @@
 #include "screen/cells.h"
 #include "screen/front_end.h"
 #include "screen/keys.h"
+#include "screen/picture.h"
 
 namespace viewer {
 namespace {
@@ -27,9 +28,13 @@ struct Viewer {
   // show the screen) does not count.
   double recorded_base = 0;
   double real_base = 0;
+  std::string typed;  // the digits of a level to go to
+  int seeking = 0;    // the level whose start the replay runs on to, or 0
+  bool rewinding = false;
 };
 
 Viewer viewer;
+bool jumps = false;
 
 const FrontEnd& playing() { return front_end::playing(); }
 
@@ -46,7 +51,38 @@ void change_speed(double factor) {
   rebase(now);
 }
 
+// To the start of `wanted`: on from here when it comes later than the
+// level shown, else again from the start.
+void go_to_level(int wanted) {
+  if (wanted < 1) return;
+  const int shown = picture::level_shown();
+  viewer.seeking = wanted;
+  viewer.rewinding = shown == 0 || wanted <= shown;
+}
+
+void type_digit(char digit) {
+  if (viewer.typed.size() < 6) viewer.typed += digit;
+}
+
+// The level keys; false for any other.
+bool jump(const std::string& key) {
+  if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') {
+    type_digit(key[0]);
+  } else if (key == "\r") {
+    if (!viewer.typed.empty()) go_to_level(std::stoi(viewer.typed));
+    viewer.typed.clear();
+  } else if (key == "]") {
+    go_to_level(picture::level_shown() + 1);
+  } else if (key == "[") {
+    go_to_level(std::max(1, picture::level_shown() - 1));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void take(const std::string& key) {
+  if (jumps && jump(key)) return;
   if (key == " ") {
     // A pause holds the replay where it stands, in the middle of a wait too.
     if (!viewer.paused) viewer.shown = std::max(viewer.shown, replay_now());
@@ -98,7 +134,22 @@ void reading(double seconds) {
   rebase(seconds);
 }
 
+// A seek ends at the first rest that shows its level, and the replay's
+// clock goes on from the reading before it: the screen stays up as long
+// as it did when played.
+bool arrived() {
+  if (picture::level_shown() != viewer.seeking) return false;
+  viewer.seeking = 0;
+  rebase(viewer.shown);
+  return true;
+}
+
 bool pace(double seconds) {
+  if (viewer.seeking != 0 && !arrived()) {
+    take_keys();
+    viewer.shown = seconds;
+    return !viewer.ending;
+  }
   // Before the game's first reading of the clock (a daily or seeded game
   // reads none on its title) the recorded clock has no start yet: the
   // screens before it wait for nothing, rather than from 0 to the first.
@@ -130,5 +181,15 @@ void hold() {
 double speed() { return viewer.speed; }
 
 bool paused() { return viewer.paused && !viewer.stepping; }
+
+std::string level_typed() { return viewer.typed; }
+
+void allow_jumps() { jumps = true; }
+
+bool seeking() { return viewer.seeking != 0; }
+
+bool rewinding() { return viewer.rewinding; }
+
+void rewound() { viewer.rewinding = false; }
 
 }  // namespace viewer

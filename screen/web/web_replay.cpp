@@ -25,18 +25,6 @@ double position_ms = 0;
 double seek_to = -1;  // -1: not seeking; infinity: reading the whole recording
 bool scan = false;
 
-// The level the screen's top row names ("Level 12" in its frame), or 0.
-int level_shown() {
-  const std::string row = picture::row_codes(1);
-  const std::size_t at = row.find(" Level ");
-  if (at == std::string::npos) return 0;
-  int level = 0;
-  for (std::size_t i = at + 7; i < row.size() && row[i] >= '0' && row[i] <= '9' && level < 100000000; ++i) {
-    level = level * 10 + (row[i] - '0');
-  }
-  return level;
-}
-
 void reading(int, std::int64_t milliseconds) {
   if (!first_reading) first_reading = milliseconds;
   position_ms = static_cast<double>(milliseconds - *first_reading);
@@ -73,7 +61,7 @@ void stop_seeking() {
   web_page::seek_done();
 }
 
-void rest_begins() { web_page::replay_at(position_ms, level_shown()); }
+void rest_begins() { web_page::replay_at(position_ms, picture::level_shown()); }
 
 double position() { return position_ms; }
 
