@@ -110,7 +110,8 @@ std::string usage() {
          replay_where +
          "): Space pauses, + and - double and halve the\n"
          "                     speed, . goes on to the next change while paused,\n"
-         "                     Escape ends\n" +
+         "                     ] and [ go to the next and previous level, digits\n"
+         "                     then Enter to level N, Escape ends\n" +
          replay_url + witness_options +
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"

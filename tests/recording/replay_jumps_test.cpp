@@ -17,41 +17,9 @@
 #include "screen/headless/headless_recording.h"
 #include "screen/picture.h"
 #include "screen/recording/session.h"
-#include "tests/long_play/player.h"
-#include "tests/long_play/screen_context.h"
-#include "tests/long_play/script.h"
+#include "tests/recording/level_recording.h"
 
 namespace {
-
-using long_play::Context;
-
-// A game of a long-play player that gets past level 3, or "".
-std::string recorded_game(std::uint32_t seed) {
-  long_play::Player player = long_play::make_player(seed);
-  long_play::Program program{1000.0 + seed, 0, 0, 0.001, {}};
-  player.program = &program;
-  headless::reset(program.start);
-  reset_state();
-  headless::record("");
-  const double end = program.start + 240;
-  headless::on_read_key([&] {
-    const Context context = long_play::screen_context();
-    if (headless::now() > end) {
-      if (headless::keys_waiting() == 0 && headless::keys_scripted() == 0) {
-        headless::type_after(0.3, context == Context::frame ? headless::escape() : "y");
-      }
-      return;
-    }
-    if (context == Context::frame) {
-      long_play::play_frame(player);
-    } else {
-      long_play::answer(player, context);
-    }
-  });
-  const std::string ending = headless::play_to_the_end(run_game);
-  headless::on_read_key(nullptr);
-  return ending == "ended 0" ? headless::recorded() : "";
-}
 
 // A screen as shown, with the level its top row names.
 struct Shown {
@@ -118,15 +86,9 @@ std::size_t first_of(const std::vector<Shown>& screens, int level, std::size_t f
 class ReplayJumps : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (std::uint32_t seed = 1; seed < 40 && recording.empty(); ++seed) {
-      std::string text = recorded_game(seed);
-      if (text.empty()) continue;
-      replay(text, {});
-      if (first_of(shown, 3) < shown.size()) {
-        recording = text;
-        whole = shown;
-      }
-    }
+    recording = level_recording::reaching(3);
+    if (!recording.empty()) replay(recording, {});
+    whole = shown;
   }
   static std::string recording;
   static std::vector<Shown> whole;  // every screen of the replay from the start
