@@ -39,6 +39,11 @@ TEST(Pace, JudgesTheRecordedClockBesideArrival) {
        {{5, 50}, {10, 1060}, {20, 5000, 1000}, {30, 10070}},
        1000,
        "slow"},
+      {"a key the game waited for, with no reading, long after the last",
+       {{5, 1000}, {10, 2000}, {30, 11000}},
+       {{5, 50}, {10, 1060}, {20, 5000}, {30, 10070}},
+       0,
+       ""},
       {"a break past the limit", steady, {{5, 50}, {10, 1060}, {20, 2040}, {30, 10070}}, 12000, "broke"},
       {"no reading at all", {}, {{5, 50}}, 0, "no clock"},
   };
