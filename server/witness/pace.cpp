@@ -24,7 +24,7 @@ std::int64_t reading_at(const std::vector<std::pair<int, std::int64_t>>& clock, 
 
 }  // namespace
 
-std::string judge(const std::vector<std::pair<int, std::int64_t>>& clock, const std::vector<Arrival>& arrivals,
+std::string fault(const std::vector<std::pair<int, std::int64_t>>& clock, const std::vector<Arrival>& arrivals,
                   std::int64_t longest_break_ms) {
   if (longest_break_ms > break_ms) {
     return "the stream broke for " + seconds(longest_break_ms) + ", longer than the " + seconds(break_ms) +
