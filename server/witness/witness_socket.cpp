@@ -14,6 +14,7 @@
 #include "server/clock.h"
 #include "server/http/limits.h"
 #include "server/http/router.h"
+#include "server/run_json.h"
 #include "server/submission.h"
 #include "server/witness/messages.h"
 
@@ -78,28 +79,7 @@ nlohmann::json error_message(const std::string& why, const char* code, int line 
 nlohmann::json verdict_message(const submission::Outcome& outcome) {
   return std::visit(
       Visit{[](const submission::Ranked& ranked) {
-              const store::Run& run = ranked.run;
-              nlohmann::json verdict{{"id", run.id},
-                                     {"score", run.score},
-                                     {"level", run.level},
-                                     {"food_eaten", run.food_eaten},
-                                     {"game_seconds", run.game_seconds},
-                                     {"ended", run.ended},
-                                     {"board", store::to_text(run.board)},
-                                     {"ranked", run.ranked},
-                                     {"url", "/runs/" + std::to_string(run.id)}};
-              const bool shown = run.ranked && run.score >= store::Query{}.min_score;
-              verdict["rank"] = shown ? nlohmann::json(ranked.rank) : nlohmann::json(nullptr);
-              verdict["ranked"] = shown;
-              if (run.daily) verdict["daily"] = *run.daily;
-              if (!run.note.empty()) {
-                verdict["reason"] = run.note;
-              } else if (!run.ranked) {
-                verdict["reason"] = "only a player's first daily game of the day is ranked";
-              } else if (!shown) {
-                verdict["reason"] = "a game that scored nothing is kept but shown on no board";
-              }
-              return nlohmann::json{{"verdict", verdict}};
+              return nlohmann::json{{"verdict", run_json::of(ranked)}};
             },
             [](const submission::Refused& refused) { return error_message(refused.error, "refused", refused.line); },
             [](const submission::Duplicate& duplicate) {
