@@ -4,6 +4,7 @@
 
 #include "server/api_bodies.h"
 #include "server/app.h"
+#include "server/run_json.h"
 #include "server/tokens.h"
 
 namespace api {
@@ -93,7 +94,7 @@ awaitable<Answer> show_run(Call& call) {
   };
   Found found = co_await call.app.store.run(std::move(find));
   if (!found.run) co_return error_answer(404, "not_found", "no such run", call.version());
-  co_return json(200, run_json(*found.run, found.rank), call.version());
+  co_return json(200, run_json::of(*found.run, found.rank), call.version());
 }
 
 awaitable<Answer> show_recording(Call& call) {
@@ -120,34 +121,9 @@ awaitable<Answer> show_recording(Call& call) {
 
 }  // namespace
 
-nlohmann::json run_json(const store::Run& run, std::int64_t rank) {
-  nlohmann::json out{{"id", run.id},
-                     {"name", run.name},
-                     {"score", run.score},
-                     {"level", run.level},
-                     {"food_eaten", run.food_eaten},
-                     {"game_seconds", run.game_seconds},
-                     {"ended", run.ended},
-                     {"board", store::to_text(run.board)},
-                     {"submitted", submission::iso_time(run.submitted)}};
-  // A game that scored nothing is kept, but stands on no board.
-  const bool shown = run.ranked && run.score >= store::Query{}.min_score;
-  out["rank"] = shown ? nlohmann::json(rank) : nlohmann::json(nullptr);
-  if (run.daily) out["daily"] = *run.daily;
-  return out;
-}
-
 Response answer(const submission::Outcome& outcome, unsigned version) {
   return std::visit(
-      Visit{[&](const submission::Ranked& ranked) {
-              nlohmann::json body = run_json(ranked.run, ranked.rank);
-              body.erase("name");
-              body.erase("submitted");
-              if (!ranked.run.note.empty()) body["reason"] = ranked.run.note;
-              if (ranked.run.score < store::Query{}.min_score)
-                body["reason"] = "a game that scored nothing is kept but shown on no board";
-              return json(201, body, version);
-            },
+      Visit{[&](const submission::Ranked& ranked) { return json(201, run_json::of(ranked), version); },
             [&](const submission::Refused& refused) {
               return json(400, {{"error", refused.error}, {"code", "refused"}, {"line", refused.line}}, version);
             },

@@ -16,6 +16,4 @@ void add_routes(http_server::Router& router);
 http_server::Response answer(const submission::Outcome& outcome, unsigned version);
 http_server::Response answer(const players::Outcome& outcome, unsigned version);
 
-nlohmann::json run_json(const store::Run& run, std::int64_t rank);
-
 }  // namespace api

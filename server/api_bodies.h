@@ -9,7 +9,7 @@
 namespace api_bodies {
 
 struct Name {
-  std::string name;  // as sent: the route judges it (name_fault)
+  std::string name;  // as sent: names::check decides
 };
 struct Why {
   std::string why;

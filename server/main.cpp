@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gulpquest-server: the prover %s is missing\n", prover.c_str());
     return 1;
   }
-  provers::Zygotes zygotes = provers::start_zygotes(prover, options.workers);
+  provers::Limits limits;
+  if (options.prover_seconds > 0) limits.wall_seconds = options.prover_seconds;
+  provers::Zygotes zygotes = provers::start_zygotes(prover, options.workers, limits);
   // A client that goes away mid-answer, or a prover that dies, is an error
   // to handle, not a signal that ends the server.
   signal(SIGPIPE, SIG_IGN);

@@ -53,6 +53,7 @@ std::string usage() {
          "  --origin URL         a page origin besides the server's own that may post forms, send runs\n"
          "                       and play witnessed games\n"
          "  --access-log FILE    one line a request, appended to FILE (- for standard output); none by default\n"
+         "  --prover-seconds N   the wall time one proof may take before its prover is killed (60)\n"
          "  --help, --version\n"
          "\n"
          "SIGTERM or SIGINT: takes no new request, finishes what it has acknowledged and ends with 0.\n"
@@ -79,7 +80,7 @@ Options parse(int argc, char** argv) {
     }
     const bool takes_value = word == "--listen" || word == "--db" || word == "--web" || word == "--workers" ||
                              word == "--submit-rate" || word == "--connections-per-address" || word == "--origin" ||
-                             word == "--access-log";
+                             word == "--access-log" || word == "--prover-seconds";
     if (!takes_value) {
       options.error = "unknown option " + std::string(word);
       return options;
@@ -106,6 +107,7 @@ Options parse(int argc, char** argv) {
     if (word == "--connections-per-address") good = number(value, 0, 1000000, options.connections_per_address);
     if (word == "--origin") options.origin = std::string(value);
     if (word == "--access-log") options.access_log = std::string(value);
+    if (word == "--prover-seconds") good = number(value, 1, 3600, options.prover_seconds);
     if (!good) {
       options.error = "bad value for " + std::string(word) + ": " + std::string(value);
       return options;

@@ -71,7 +71,7 @@ threads::awaitable<Outcome> prove(App& app, Recording& recording, const store::P
   }
   const std::int64_t now = server_clock::now_ms();
   store::NewRun run = new_run(player, recording.text, verdict, now);
-  if (recording.judge) recording.judge(verdict, run);
+  if (recording.board_rule) recording.board_rule(verdict, run);
   Kept kept;
   try {
     auto add = [run, now](store::Store& store) { return keep(store, run, now); };

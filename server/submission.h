@@ -41,13 +41,13 @@ struct Failed {
 using Outcome = std::variant<Ranked, Refused, Duplicate, NoToken, UnknownToken, TooMany, Failed>;
 
 // Witnessed play decides the board of a proven run from its verdict.
-using Judge = std::function<void(const verdict::Verdict& verdict, store::NewRun& run)>;
+using BoardRule = std::function<void(const verdict::Verdict& verdict, store::NewRun& run)>;
 
 struct Recording {
   std::string client;                            // the address book's key
   std::variant<std::string, store::Player> who;  // a key to look up, or the player already known
   std::string text;
-  Judge judge;  // none: the recorded board
+  BoardRule board_rule;  // none: the recorded board
   bool with_clock = false;
   std::string route = "POST /api/v1/runs";  // for the log
 };

@@ -231,6 +231,10 @@
     keyButton.hidden = !who;
     if (!who) openKeyBox(false);
     document.getElementById('key-name').textContent = who ? who.name : '';
+    // The board with the player's own rows marked, and their page.
+    const name = who ? encodeURIComponent(who.name) : '';
+    document.getElementById('my-rank').href = who ? `/scores?board=witnessed&me=${name}#me` : '/scores';
+    document.getElementById('my-page').href = who ? `/players?name=${name}` : '/scores';
     keyText.textContent = who ? who.token : '';
     copyNote.textContent = '';
     placeBoard();

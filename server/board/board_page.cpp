@@ -392,7 +392,8 @@ std::string date(std::int64_t unix_ms) { return submission::iso_time(unix_ms).su
 
 std::string watch_links(std::int64_t id) {
   const std::string text = std::to_string(id);
-  return "<a href=\"/?watch=" + text + "\">Watch</a><span class=\"wide\"> <a href=\"/api/v1/runs/" + text +
+  return "<a href=\"/?watch=" + text + "\">Watch</a> <a href=\"/runs/" + text +
+         "\">Splits</a><span class=\"wide\"> <a href=\"/api/v1/runs/" + text +
          "/recording\" download>Download</a></span>";
 }
 

@@ -24,7 +24,7 @@ std::int64_t reading_at(const std::vector<std::pair<int, std::int64_t>>& clock, 
 
 }  // namespace
 
-std::string judge(const std::vector<std::pair<int, std::int64_t>>& clock, const std::vector<Arrival>& arrivals,
+std::string fault(const std::vector<std::pair<int, std::int64_t>>& clock, const std::vector<Arrival>& arrivals,
                   std::int64_t longest_break_ms) {
   if (longest_break_ms > break_ms) {
     return "the stream broke for " + seconds(longest_break_ms) + ", longer than the " + seconds(break_ms) +
@@ -49,12 +49,17 @@ std::string judge(const std::vector<std::pair<int, std::int64_t>>& clock, const 
     // Every reading a message brought, the ending's too, is held to the
     // moment it arrived: none may be ahead of it.
     std::int64_t latest = reading;
-    for (; entry != clock.end() && entry->first <= arrival->last_line; ++entry)
+    bool brought_reading = false;
+    for (; entry != clock.end() && entry->first <= arrival->last_line; ++entry) {
       latest = std::max(latest, entry->second);
+      brought_reading = true;
+    }
     const std::int64_t ahead = latest - recorded_start - watched;
     if (ahead > ahead_ms) return "the game's clock ran fast: " + seconds(ahead) + " ahead of the server's" + where;
     if (-lag > ahead_ms) return "the game's clock ran fast: " + seconds(-lag) + " ahead of the server's" + where;
-    if (lag > behind_ms + arrival->away_ms) {
+    // A message with no reading says nothing of the clock's pace: a key the
+    // game waited for is read with none, however long it waited.
+    if (brought_reading && lag > behind_ms + arrival->away_ms) {
       return "the game's clock ran slow: " + seconds(lag) + " behind the server's" + where;
     }
   }

@@ -30,7 +30,7 @@ struct Arrival {
 
 // "" when the game kept pace; otherwise why not, for the player.
 // `clock` is the prover's [line, reading] list, in line order.
-std::string judge(const std::vector<std::pair<int, std::int64_t>>& clock, const std::vector<Arrival>& arrivals,
+std::string fault(const std::vector<std::pair<int, std::int64_t>>& clock, const std::vector<Arrival>& arrivals,
                   std::int64_t longest_break_ms);
 
 }  // namespace pace

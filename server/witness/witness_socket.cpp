@@ -14,6 +14,7 @@
 #include "server/clock.h"
 #include "server/http/limits.h"
 #include "server/http/router.h"
+#include "server/run_json.h"
 #include "server/submission.h"
 #include "server/witness/messages.h"
 
@@ -78,28 +79,7 @@ nlohmann::json error_message(const std::string& why, const char* code, int line 
 nlohmann::json verdict_message(const submission::Outcome& outcome) {
   return std::visit(
       Visit{[](const submission::Ranked& ranked) {
-              const store::Run& run = ranked.run;
-              nlohmann::json verdict{{"id", run.id},
-                                     {"score", run.score},
-                                     {"level", run.level},
-                                     {"food_eaten", run.food_eaten},
-                                     {"game_seconds", run.game_seconds},
-                                     {"ended", run.ended},
-                                     {"board", store::to_text(run.board)},
-                                     {"ranked", run.ranked},
-                                     {"url", "/runs/" + std::to_string(run.id)}};
-              const bool shown = run.ranked && run.score >= store::Query{}.min_score;
-              verdict["rank"] = shown ? nlohmann::json(ranked.rank) : nlohmann::json(nullptr);
-              verdict["ranked"] = shown;
-              if (run.daily) verdict["daily"] = *run.daily;
-              if (!run.note.empty()) {
-                verdict["reason"] = run.note;
-              } else if (!run.ranked) {
-                verdict["reason"] = "only a player's first daily game of the day is ranked";
-              } else if (!shown) {
-                verdict["reason"] = "a game that scored nothing is kept but shown on no board";
-              }
-              return nlohmann::json{{"verdict", verdict}};
+              return nlohmann::json{{"verdict", run_json::of(ranked)}};
             },
             [](const submission::Refused& refused) { return error_message(refused.error, "refused", refused.line); },
             [](const submission::Duplicate& duplicate) {
@@ -123,10 +103,10 @@ nlohmann::json verdict_message(const submission::Outcome& outcome) {
 }
 
 // The board of a proven witnessed game: its pace, its seed and its day.
-submission::Judge judge_of(const Game& game) {
+submission::BoardRule board_rule(const Game& game) {
   return [arrivals = game.arrivals, longest_break = game.longest_break_ms, daily = game.daily, seed = game.seed](
              const verdict::Verdict& verdict, store::NewRun& run) {
-    std::string reason = pace::judge(verdict.clock, arrivals, longest_break);
+    std::string reason = pace::fault(verdict.clock, arrivals, longest_break);
     // A game laid out from a seed the player chose could have been prepared.
     if (reason.empty() && seed && verdict.seed != seed) {
       reason = "the game did not start from the seed the server handed out";
@@ -155,7 +135,7 @@ class Witnessed {
   // "" when the lines are taken; else why the socket closes.
   std::string lines(const witness_messages::Lines& lines);
   std::string count(std::size_t bytes);
-  awaitable<void> judge();
+  awaitable<void> prove();
 
   Witnesses& witnesses_;
   App& app_;
@@ -233,13 +213,13 @@ std::string Witnessed::lines(const witness_messages::Lines& message) {
   return "";
 }
 
-awaitable<void> Witnessed::judge() {
-  game_->judging = true;
+awaitable<void> Witnessed::prove() {
+  game_->proving = true;
   submission::Recording recording;
   recording.client = client_;
   recording.who = game_->player;
   recording.text = game_->text;
-  recording.judge = judge_of(*game_);
+  recording.board_rule = board_rule(*game_);
   recording.with_clock = true;
   recording.route = "witness verdict";
   submission::Outcome outcome = co_await submission::submit(app_, std::move(recording));
@@ -278,13 +258,13 @@ awaitable<void> Witnessed::run() {
       if (!co_await hello(*greeting)) break;
       continue;
     }
-    if (game_->judging) continue;
+    if (game_->proving) continue;
     if (const std::string why = lines(std::get<witness_messages::Lines>(message)); !why.empty()) {
       co_await send(error_message(why, "bad_request"));
       break;
     }
     if (ends_game(game_->text)) {
-      co_await judge();
+      co_await prove();
       beast::error_code ignored;
       co_await socket_.async_close(websocket::close_code::normal, redirect_error(use_awaitable, ignored));
       witnesses_.closed(holder_);

@@ -35,7 +35,7 @@ std::shared_ptr<Game> Witnesses::take_up(const store::Player& player, const std:
   forget_abandoned(now);
   if (!game_id.empty()) {
     const auto found = games_.find(game_id);
-    if (found == games_.end() || found->second->player.id != player.id || found->second->judging) {
+    if (found == games_.end() || found->second->player.id != player.id || found->second->proving) {
       why = "no such witnessed game: it ended, or was forgotten";
       return nullptr;
     }
@@ -57,7 +57,7 @@ std::shared_ptr<Game> Witnesses::take_up(const store::Player& player, const std:
   }
   if (const auto playing = game_of_player_.find(player.id); playing != game_of_player_.end()) {
     const auto found = games_.find(playing->second);
-    if (found != games_.end() && (found->second->dropped_at_ms < 0 || found->second->judging)) {
+    if (found != games_.end() && (found->second->dropped_at_ms < 0 || found->second->proving)) {
       why = "you have a witnessed game in play already";
       return nullptr;
     }
@@ -80,7 +80,7 @@ std::shared_ptr<Game> Witnesses::take_up(const store::Player& player, const std:
 }
 
 void Witnesses::dropped(const std::shared_ptr<Game>& game, std::uint64_t holder) {
-  if (games_.count(game->id) == 0 || game->judging || game->holder != holder) return;
+  if (games_.count(game->id) == 0 || game->proving || game->holder != holder) return;
   game->dropped_at_ms = server_clock::steady_ms();
 }
 

@@ -42,7 +42,7 @@ struct Game {
   std::int64_t longest_break_ms = 0;
   std::int64_t away_ms = 0;     // the last break, allowed to a catch-up
   std::int64_t resumed_ms = 0;  // when the connection came back after it
-  bool judging = false;
+  bool proving = false;
   std::uint64_t holder = 0;  // the connection that holds it
   std::weak_ptr<boost::beast::tcp_stream> connection;
 };

@@ -183,13 +183,6 @@ TEST(OpenInternet, WebSocketsCountAgainstTheirAddress) {
   std::filesystem::remove_all(dir);
 }
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A daily game counts as one on its own day only: tomorrow's and next
 // month's are kept as ordinary games.
 TEST(OpenInternet, ADailyGameOfAnotherDayIsInNoDailyTable) {
@@ -209,6 +202,13 @@ TEST(OpenInternet, ADailyGameOfAnotherDayIsInNoDailyTable) {
     EXPECT_EQ(reply.json().contains("daily"), day == today) << day;
   }
   std::filesystem::remove_all(dir);
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // Every edge answers a store that fails as the server's failure, never as

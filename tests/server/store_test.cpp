@@ -879,7 +879,8 @@ TEST_P(StoreTest, AStoreFromANewerServerIsLeftAlone) {
 // games, read back whole after the store is closed and opened again.
 TEST_P(StoreTest, LiveGamesComeBackWholeAfterAReopen) {
   std::int64_t pelto, ada;
-  const std::string odd_bytes("line\0with\xff\xfe bytes\n", 20);
+  constexpr char odd[] = "line\0with\xff\xfe bytes\n";
+  const std::string odd_bytes(odd, sizeof odd - 1);
   {
     auto scores = open();
     pelto = *scores->add_player("Pelto", "t1");

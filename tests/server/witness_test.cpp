@@ -26,7 +26,7 @@ struct PaceCase {
   const char* reason;  // what the verdict says, in part; "" for a game that kept pace
 };
 
-TEST(Pace, JudgesTheRecordedClockBesideArrival) {
+TEST(Pace, SetsTheRecordedClockBesideArrival) {
   const std::vector<std::pair<int, std::int64_t>> steady{{5, 1000}, {10, 2000}, {20, 3000}, {30, 11000}};
   const PaceCase cases[] = {
       {"in step", steady, {{5, 50}, {10, 1060}, {20, 2040}, {30, 10070}}, 0, ""},
@@ -39,11 +39,16 @@ TEST(Pace, JudgesTheRecordedClockBesideArrival) {
        {{5, 50}, {10, 1060}, {20, 5000, 1000}, {30, 10070}},
        1000,
        "slow"},
+      {"a key the game waited for, with no reading, long after the last",
+       {{5, 1000}, {10, 2000}, {30, 11000}},
+       {{5, 50}, {10, 1060}, {20, 5000}, {30, 10070}},
+       0,
+       ""},
       {"a break past the limit", steady, {{5, 50}, {10, 1060}, {20, 2040}, {30, 10070}}, 12000, "broke"},
       {"no reading at all", {}, {{5, 50}}, 0, "no clock"},
   };
   for (const PaceCase& c : cases) {
-    const std::string reason = pace::judge(c.clock, c.arrivals, c.longest_break);
+    const std::string reason = pace::fault(c.clock, c.arrivals, c.longest_break);
     if (*c.reason == '\0') {
       EXPECT_EQ(reason, "") << c.what;
     } else {

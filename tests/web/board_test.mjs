@@ -509,6 +509,15 @@ test('the page and the scoreboard server', async t => {
         assert.equal(await page.$eval('#key-box', box => box.hidden), true, '"Your key" closes the key');
         await playAndEnd(page, 1);
         await waitForStatus(page, /witnessed board/);
+        // The key box leads to the board with Keeper's rows marked, and to Keeper's page.
+        const rank = await page.$eval('#my-rank', link => link.href);
+        assert.match(rank, /\/scores\?board=witnessed&me=Keeper#me$/);
+        const mine = await context.newPage();
+        await mine.goto(rank, {waitUntil: 'load'});
+        assert.match(await mine.content(), /Keeper<\/a> (is|has no run)/, 'the board finds Keeper');
+        await mine.goto(await page.$eval('#my-page', link => link.href), {waitUntil: 'load'});
+        assert.match(await mine.content(), /<h1 class="player">Keeper/, "Keeper's page");
+        await mine.close();
         problems.push(...opened.problems);
 
         // Another device: a key the board never gave is refused there, and
