@@ -140,8 +140,10 @@ std::string status() {
   if (!replay_path.empty()) {
     const std::string replay = "Replay of " + replay_path + ": ";
     if (holding) return replay + "ended, any key closes it";
-    if (viewer::paused()) return replay + "paused, Space goes on, . steps, Escape ends";
-    return replay + speed_text(viewer::speed()) + ", Space pauses, + and - change the speed, Escape ends";
+    if (!viewer::level_typed().empty()) return replay + "to level " + viewer::level_typed() + ", Enter goes there";
+    if (viewer::paused()) return replay + "paused, Space goes on, . steps, ] and [ level, digits Enter level N";
+    return replay + speed_text(viewer::speed()) +
+           ", Space pauses, + and - speed, ] and [ level, digits Enter level N, Escape ends";
   }
   const std::string failure = session::failure();
   if (!failure.empty()) return "The recording is incomplete: " + failure;
@@ -216,8 +218,8 @@ void play_game() {
   if (!record_path.empty() || witness_client::active()) {
     session::record(recording::Header{GULPQUEST_VERSION, own->name, argument_text()}, recording_sink());
   }
-  the_game();
-  end_program(0);  // the game ends there itself
+  session::run(the_game);  // again from the start where a replay goes back
+  end_program(0);          // the game ends there itself
 }
 
 [[noreturn]] void begin(const FrontEnd& chosen, std::string replay_text) {

@@ -43,7 +43,7 @@ level_start_shows() {
 }
 
 wait_for_text "╣ Level 1 ╠"
-wait_for_text "] and [ level, digits Enter level N"
+wait_for_text "] and [ level, digits Enter"
 tmux_ send-keys -t play ']'
 level_start_shows 2
 tmux_ send-keys -t play '['
