@@ -28,6 +28,7 @@ http_server::Router routes_of(App& app) {
 
 int serve(App& app) {
   witness::Witnesses witnesses(app);
+  witnesses.start();
   const http_server::Router router = routes_of(app);
   http_server::Waiting waiting;
   http_server::Edges edges{

@@ -15,6 +15,7 @@
 #include "server/http/limits.h"
 #include "server/http/router.h"
 #include "server/submission.h"
+#include "server/witness/kept_game.h"
 #include "server/witness/messages.h"
 
 namespace witness {
@@ -46,14 +47,6 @@ struct Visit : Kinds... {
 };
 template <class... Kinds>
 Visit(Kinds...) -> Visit<Kinds...>;
-
-int count_lines(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-bool ends_game(const std::string& text) {
-  const std::size_t last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
-  const std::string_view final_line = std::string_view(text).substr(last == std::string::npos ? 0 : last + 1);
-  return final_line.rfind("end ", 0) == 0;
-}
 
 // A seed no player can know before the game says hello: 2^32 to 2^53, so
 // it is never a day's number and a page's script holds it exactly.
@@ -147,6 +140,7 @@ class Witnessed {
   // "" when the lines are taken; else why the socket closes.
   std::string lines(const witness_messages::Lines& lines);
   std::string count(std::size_t bytes);
+  awaitable<bool> read_back();
   awaitable<void> judge();
 
   Witnesses& witnesses_;
@@ -179,13 +173,20 @@ awaitable<bool> Witnessed::hello(const witness_messages::Hello& hello) {
     co_await send(error_message(said.text, said.code, 0, said.retry_after));
     co_return false;
   }
-  std::string why;
-  game_ = witnesses_.take_up(std::get<store::Player>(whose), hello.game, hello.daily, holder_, why);
-  if (!game_) {
-    co_await send(error_message(why, "bad_request"));
+  // A new game that is not daily starts from a seed of the server's.
+  std::optional<std::int64_t> seed;
+  if (hello.game.empty() && !hello.daily) seed = fresh_seed();
+  TakenUp taken = co_await witnesses_.take_up(std::get<store::Player>(whose), hello.game, hello.daily, seed, holder_);
+  if (taken.failed) {
+    const failure::Said said = failure::said(*taken.failed);
+    co_await send(error_message(said.text, said.code, 0, said.retry_after));
     co_return false;
   }
-  if (hello.game.empty() && !hello.daily) game_->seed = fresh_seed();
+  if (!taken.game) {
+    co_await send(error_message(taken.why, "bad_request"));
+    co_return false;
+  }
+  game_ = std::move(taken.game);
   nlohmann::json answer{{"game", game_->id}, {"have", game_->lines}};
   if (game_->seed) answer["seed"] = *game_->seed;
   co_await send(answer);
@@ -211,31 +212,59 @@ std::string Witnessed::lines(const witness_messages::Lines& message) {
     text.remove_prefix(std::min(text.size(), text.find('\n') + 1));
   }
   if (text.empty()) return "";
-  const std::int64_t now = server_clock::steady_ms();
+  const std::int64_t now = server_clock::now_ms();
   const int more = count_lines(text);
   const std::int64_t allowed = lines_at_once + lines_a_second * (now - game.began_ms) / 1000;
   if (game.lines + more > allowed) return "lines come faster than any game writes them";
-  if (game.text.size() + text.size() > http_limits::most_body) return "the recording is over 1 MiB";
+  if (game.bytes + text.size() > http_limits::most_body) return "the recording is over 1 MiB";
   if (!witnesses_.room_for(text.size())) return "the server holds as many witnessed lines as it can; try again soon";
-  game.text += text;
-  witnesses_.added(text.size());
-  game.lines += more;
   const bool catching_up = game.away_ms > 0 && now - game.resumed_ms <= pace::break_ms;
-  game.arrivals.push_back(pace::Arrival{game.lines, now, catching_up ? game.away_ms : 0});
+  witnesses_.add(game, text, catching_up);
   return "";
+}
+
+// The recording and its arrivals read back from the store: every line
+// kept first. A failure of the store leaves the game as it is, for its
+// client to take up again later.
+awaitable<bool> Witnessed::read_back() {
+  std::optional<store::LiveGame> stored;
+  if (co_await witnesses_.kept(game_)) {
+    auto read = [id = game_->id](store::Store& store) { return store.live(id); };
+    try {
+      stored = co_await app_.store.run(std::move(read));
+    } catch (const failure::StoreFailure& fault) {
+      failure::log(failure::Kind::store_unavailable, "witness verdict", fault.what());
+    }
+  }
+  if (!stored) co_return false;
+  KeptGame kept = witness::read_back(*stored);
+  game_->text = std::move(kept.text);
+  game_->arrivals = std::move(kept.arrivals);
+  game_->longest_break_ms = std::max(game_->longest_break_ms, stored->longest_break_ms);
+  co_return kept.lines == game_->lines;
 }
 
 awaitable<void> Witnessed::judge() {
   game_->judging = true;
+  if (!co_await read_back()) {
+    game_->judging = false;
+    const failure::Said said = failure::said(failure::Kind::store_unavailable);
+    co_await send(error_message(said.text, said.code, 0, said.retry_after));
+    co_return;
+  }
   submission::Recording recording;
   recording.client = client_;
   recording.who = game_->player;
-  recording.text = game_->text;
+  recording.text = std::move(game_->text);
   recording.judge = judge_of(*game_);
   recording.with_clock = true;
   recording.route = "witness verdict";
   submission::Outcome outcome = co_await submission::submit(app_, std::move(recording));
-  witnesses_.finished(game_);
+  if (std::holds_alternative<submission::Failed>(outcome)) {
+    game_->judging = false;  // kept, for a take-up to be judged again
+  } else {
+    co_await witnesses_.finished(game_);
+  }
   co_await send(verdict_message(outcome));
 }
 
@@ -268,6 +297,7 @@ awaitable<void> Witnessed::run() {
       *said_hello = true;
       deadline->cancel();
       if (!co_await hello(*greeting)) break;
+      if (game_->ended) break;  // every line is in: judged below
       continue;
     }
     if (game_->judging) continue;
@@ -275,8 +305,12 @@ awaitable<void> Witnessed::run() {
       co_await send(error_message(why, "bad_request"));
       break;
     }
-    if (ends_game(game_->text)) {
-      co_await judge();
+    if (game_->ended) break;
+  }
+  if (game_ && game_->ended && !game_->judging && socket_.is_open()) {
+    deadline->cancel();
+    co_await judge();
+    if (game_->judging) {  // judged; otherwise kept for a take-up
       beast::error_code ignored;
       co_await socket_.async_close(websocket::close_code::normal, redirect_error(use_awaitable, ignored));
       witnesses_.closed(holder_);
@@ -284,7 +318,7 @@ awaitable<void> Witnessed::run() {
     }
   }
   deadline->cancel();
-  if (game_) witnesses_.dropped(game_, holder_);
+  if (game_) co_await witnesses_.dropped(game_, holder_);
   witnesses_.closed(holder_);
   beast::error_code ignored;
   if (socket_.is_open())

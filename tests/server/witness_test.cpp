@@ -1,10 +1,12 @@
 // Witnessed play: the pace rules as a table, and whole games streamed to
 // the real server over its WebSocket at their real pace, at half the pace,
-// and with the connection cut for 3 s in the middle.
+// with the connection cut for 3 s in the middle, and across its server's
+// restart or a move to another server of the same PostgreSQL.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "game/flow.h"
@@ -14,6 +16,7 @@
 #include "server/verifier/prover_pool.h"
 #include "server/witness/pace.h"
 #include "tests/server/http_client.h"
+#include "tests/server/postgres_cluster.h"
 #include "tests/server/server_process.h"
 
 namespace {
@@ -35,12 +38,11 @@ TEST(Pace, JudgesTheRecordedClockBesideArrival) {
       {"a little late, as a network is", steady, {{5, 50}, {10, 1800}, {20, 2900}, {30, 10300}}, 0, ""},
       {"ahead of the server", steady, {{5, 50}, {10, 300}, {20, 2040}, {30, 10070}}, 0, "fast"},
       {"slow", steady, {{5, 50}, {10, 2100}, {20, 4100}, {30, 20100}}, 0, "slow"},
-      {"slow, but catching up after 4 s away",
+      {"slow, but catching up after 4 s away", steady, {{5, 50}, {10, 1060}, {20, 5000, 4000}, {30, 10070}}, 4000, ""},
+      {"catching up later than its time away",
        steady,
-       {{5, 50}, {10, 1060}, {20, 5000, 4000}, {30, 10070}},
-       4000,
-       ""},
-      {"catching up later than its time away", steady, {{5, 50}, {10, 1060}, {20, 5000, 1000}, {30, 10070}}, 1000,
+       {{5, 50}, {10, 1060}, {20, 5000, 1000}, {30, 10070}},
+       1000,
        "slow"},
       {"a break past the limit", steady, {{5, 50}, {10, 1060}, {20, 2040}, {30, 10070}}, 12000, "broke"},
       {"no reading at all", {}, {{5, 50}}, 0, "no clock"},
@@ -82,6 +84,8 @@ struct Stream {
   double pace = 1;     // wall seconds for each recorded second
   double cut_at = -1;  // recorded seconds into the game: the connection goes
   double cut_for = 0;  // wall seconds without it
+  // Meanwhile: the port of the server the game goes on with (a restart, another server).
+  std::function<unsigned short()> elsewhere = nullptr;
 };
 
 // Sends each line when the recorded clock reaches it, at most ten times a
@@ -124,10 +128,14 @@ nlohmann::json play_witnessed(unsigned short port, const std::string& token, con
     if (!cut && stream.cut_at >= 0 && recorded >= stream.cut_at) {
       cut = true;
       socket->drop();
-      std::this_thread::sleep_for(std::chrono::duration<double>(stream.cut_for));
+      const auto back = std::chrono::steady_clock::now() + std::chrono::duration<double>(stream.cut_for);
+      if (stream.elsewhere) port = stream.elsewhere();
+      std::this_thread::sleep_until(back);
       socket = std::make_unique<test_support::Witness>(port);
       socket->send({{"token", token}, {"game", game}});
-      sent = socket->receive().value("have", 0);
+      const nlohmann::json again = socket->receive();
+      EXPECT_TRUE(again.contains("have")) << again.dump();
+      sent = again.value("have", 0);
       continue;
     }
     std::string batch;
@@ -188,6 +196,49 @@ TEST_F(Witnessed, OneGameAtATimeAndTheOriginChecked) {
   second.send({{"token", token_}});
   EXPECT_NE(second.receive().value("error", "").find("in play already"), std::string::npos);
   EXPECT_THROW(test_support::Witness(server_->port(), "http://elsewhere.example"), std::exception);
+}
+
+// The server stopped, or killed, in the middle of a game and started
+// again on the same file: the game goes on from the lines the store kept
+// (killed, the last second's lines are sent again).
+class WitnessedRestart : public Witnessed, public testing::WithParamInterface<bool> {};
+
+TEST_P(WitnessedRestart, AGameOutlivesItsServersRestart) {
+  const auto restart = [&] {
+    if (GetParam()) {
+      server_->kill_now();
+    } else {
+      EXPECT_EQ(server_->stop(), 0);
+    }
+    server_ = std::make_unique<test_support::ServerProcess>("sqlite:" + dir_ + "/scores.sqlite");
+    return server_->port();
+  };
+  const nlohmann::json answer = play_witnessed(server_->port(), token_, short_game(), Stream{1.0, 2.5, 3.0, restart});
+  ASSERT_TRUE(answer.contains("verdict")) << answer.dump();
+  EXPECT_EQ(answer["verdict"]["board"], "witnessed") << answer.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(StoppedOrKilled, WitnessedRestart, testing::Bool());
+
+// Two servers on one PostgreSQL (what a load balancer does on a deploy):
+// begun on one, taken up on the other, judged there, shown by both.
+TEST(WitnessedOnPostgres, AGameBegunOnOneServerGoesOnOnAnother) {
+  std::string db;
+  try {
+    db = test_support::PostgresCluster::shared().create_database("witness_moved");
+  } catch (const test_support::PostgresCluster::Missing& missing) {
+    if (test_support::PostgresCluster::required()) FAIL() << missing.what();
+    GTEST_SKIP() << missing.what();
+  }
+  test_support::ServerProcess first(db);
+  test_support::ServerProcess second(db);
+  const std::string token = test_support::register_player(first.port(), "moved");
+  const auto move = [&] { return second.port(); };
+  const nlohmann::json answer = play_witnessed(first.port(), token, short_game(), Stream{1.0, 2.0, 1.0, move});
+  ASSERT_TRUE(answer.contains("verdict")) << answer.dump();
+  EXPECT_EQ(answer["verdict"]["board"], "witnessed") << answer.dump();
+  const std::string run = "/api/v1/runs/" + std::to_string(answer["verdict"]["id"].get<std::int64_t>());
+  EXPECT_EQ(test_support::request(first.port(), "GET", run).json()["board"], "witnessed");
 }
 
 }  // namespace
