@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -17,8 +18,16 @@ namespace {
 using boost::asio::awaitable;
 
 constexpr std::int64_t forget_every_ms = 60'000;
-constexpr auto keep_poll = std::chrono::milliseconds(20);
-constexpr int keep_polls = 500;  // 10 s for the chunks another keep carries
+constexpr int keeps_waited = 15;  // a keep a second: 15 s at most
+
+// Whether the lines hold a clock reading ("+N" or "-N").
+bool holds_reading(std::string_view lines) {
+  for (std::size_t at = 0; at < lines.size(); at = lines.find('\n', at) + 1) {
+    if (lines[at] == '+' || lines[at] == '-') return true;
+    if (lines.find('\n', at) == std::string_view::npos) break;
+  }
+  return false;
+}
 
 void close(const std::weak_ptr<boost::beast::tcp_stream>& weak) {
   if (auto connection = weak.lock()) {
@@ -38,7 +47,10 @@ const char* const no_such = "no such witnessed game: it ended, or was forgotten"
 
 }  // namespace
 
-Witnesses::Witnesses(App& app) : app_(app), tick_(std::make_unique<boost::asio::steady_timer>(app.io)) {}
+Witnesses::Witnesses(App& app)
+    : app_(app),
+      tick_(std::make_unique<boost::asio::steady_timer>(app.io)),
+      kept_signal_(std::make_unique<boost::asio::steady_timer>(app.io, boost::asio::steady_timer::time_point::max())) {}
 
 Witnesses::~Witnesses() = default;
 
@@ -54,6 +66,7 @@ void Witnesses::closed(std::uint64_t holder) { connections_.erase(holder); }
 void Witnesses::stop() {
   stopped_ = true;
   tick_->cancel();
+  kept_signal_->cancel();
   boost::asio::co_spawn(app_.io, stopping(), boost::asio::detached);
 }
 
@@ -63,6 +76,9 @@ awaitable<void> Witnesses::stopping() {
   co_await keep_now();
   for (const auto& [holder, connection] : connections_) close(connection);
   connections_.clear();
+  // And what the sockets read before they closed.
+  co_await boost::asio::post(app_.io, boost::asio::use_awaitable);
+  co_await keep_now();
 }
 
 awaitable<void> Witnesses::keep_lines() {
@@ -97,6 +113,7 @@ awaitable<void> Witnesses::keep_now() {
     for (store::LiveLines& chunk : game->pending) batch->emplace_back(id, std::move(chunk));
     game->pending.clear();
   }
+  for (const auto& [game, count] : carried) game->open_chunk = false;
   if (batch->empty()) co_return;
   bool kept = true;
   auto add = [batch](store::Store& store) { store.add_live_lines(*batch); };
@@ -121,26 +138,42 @@ awaitable<void> Witnesses::keep_now() {
       }
     }
   }
+  last_keep_failed_ = !kept;
+  kept_signal_->cancel();
 }
 
+// Waits for the keeps of every second rather than making one of its own:
+// a burst of verdicts costs no more commits.
 awaitable<bool> Witnesses::kept(std::shared_ptr<Game> game) {
-  boost::asio::steady_timer wait(app_.io);
-  for (int poll = 0; poll < keep_polls; ++poll) {
-    if (!game->pending.empty()) {
+  for (int keep = 0; keep < keeps_waited; ++keep) {
+    if (game->pending.empty() && game->in_flight == 0) co_return true;
+    if (stopped_) {  // no keep comes by itself now
       co_await keep_now();
       if (!game->pending.empty() && game->in_flight == 0) co_return false;
       continue;
     }
-    if (game->in_flight == 0) co_return true;
-    wait.expires_after(keep_poll);
-    boost::beast::error_code ignored;
-    co_await wait.async_wait(boost::asio::redirect_error(boost::asio::use_awaitable, ignored));
+    boost::beast::error_code woken;
+    co_await kept_signal_->async_wait(boost::asio::redirect_error(boost::asio::use_awaitable, woken));
+    if (last_keep_failed_ && game->in_flight == 0 && !game->pending.empty()) co_return false;
   }
   co_return false;
 }
 
+// A message's lines join the chunk still pending, so a game costs the store
+// a row a second; but the chunk of its first clock reading, and a
+// catch-up's, stand alone: the pace rules start from the first, and allow
+// the other its break.
 void Witnesses::add(Game& game, std::string_view lines, bool catching_up) {
-  game.pending.push_back(store::LiveLines{game.lines + 1, std::string(lines), server_clock::now_ms(), catching_up});
+  const std::int64_t now = server_clock::now_ms();
+  const bool first_reading = !game.had_reading && holds_reading(lines);
+  if (game.open_chunk && !catching_up && !first_reading && !game.pending.empty()) {
+    game.pending.back().lines += lines;
+    game.pending.back().arrived_ms = now;
+  } else {
+    game.pending.push_back(store::LiveLines{game.lines + 1, std::string(lines), now, catching_up});
+  }
+  game.had_reading = game.had_reading || first_reading;
+  game.open_chunk = game.had_reading && !first_reading && !catching_up;
   game.lines += count_lines(lines);
   game.bytes += lines.size();
   game.ended = ends_game(lines);
@@ -271,9 +304,11 @@ awaitable<void> Witnesses::dropped(std::shared_ptr<Game> game, std::uint64_t hol
   };
   if (!still_held()) co_return;
   game->dropped_at_ms = server_clock::now_ms();
+  // Stopping: the stop keeps every line, and the next server reads the
+  // break from the arrival of the last.
+  if (app_.draining) co_return;
   const bool all_kept = co_await kept(game);
-  // Stopping: the next server reads the break from its last lines' arrival.
-  if (!all_kept || app_.draining || !still_held() || game->noting) co_return;
+  if (!all_kept || !still_held() || game->noting) co_return;
   game->noting = true;
   auto note = [id = game->id, longest = game->longest_break_ms, at = game->dropped_at_ms](store::Store& store) {
     store.note_live(id, longest, at);

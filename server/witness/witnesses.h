@@ -48,6 +48,8 @@ struct Game {
   std::size_t bytes = 0;
   bool ended = false;                     // its last line ends the game
   std::vector<store::LiveLines> pending;  // arrived, not kept yet
+  bool had_reading = false;               // a chunk held its first clock reading
+  bool open_chunk = false;                // the last pending chunk takes the next message's lines
   int in_flight = 0;                      // chunks on their way to the store
   bool noting = false;                    // a note of its break on its way to the store
   bool noted_dropped = false;             // the store says its connection went
@@ -125,6 +127,8 @@ class Witnesses {
   std::size_t pending_bytes_ = 0;
   bool stopped_ = false;
   std::unique_ptr<boost::asio::steady_timer> tick_;
+  std::unique_ptr<boost::asio::steady_timer> kept_signal_;  // never expires: each keep cancels its waits
+  bool last_keep_failed_ = false;
   std::int64_t last_forget_ms_ = 0;
 };
 
