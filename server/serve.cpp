@@ -7,16 +7,19 @@
 #include "server/app.h"
 #include "server/board/board_routes.h"
 #include "server/http/listener.h"
+#include "server/live/live_routes.h"
+#include "server/live/watch_socket.h"
 #include "server/log.h"
 #include "server/static_files.h"
 #include "server/witness/witness_socket.h"
 
 namespace {
 
-http_server::Router routes_of(App& app) {
+http_server::Router routes_of(App& app, witness::Witnesses& witnesses, live::Watchers& watchers) {
   http_server::Router router;
   router.allow_origin(app.options.origin);
   api::add_routes(router);
+  live::add_routes(router, witnesses, watchers);
   board_routes::add_routes(router);
   router.files([&app](const http_server::Call& call) {
     return static_files::answer(app.options.web, call.target.path, call.version());
@@ -29,11 +32,15 @@ http_server::Router routes_of(App& app) {
 int serve(App& app) {
   witness::Witnesses witnesses(app);
   witnesses.start();
-  const http_server::Router router = routes_of(app);
+  live::Watchers watchers(app.io, witnesses);
+  const http_server::Router router = routes_of(app, witnesses, watchers);
   http_server::Waiting waiting;
   http_server::Edges edges{
       app, router,
-      [&witnesses](boost::beast::tcp_stream stream, http_server::Request request, AddressBook::Seat seat) {
+      [&witnesses, &watchers](boost::beast::tcp_stream stream, http_server::Request request, AddressBook::Seat seat) {
+        if (http_server::parse_target(request.target()).path == "/api/v1/watch") {
+          return live::watch(witnesses, watchers, std::move(stream), std::move(request), std::move(seat));
+        }
         return witness::serve(witnesses, std::move(stream), std::move(request), std::move(seat));
       },
       waiting, [&app] { return app.draining; }};

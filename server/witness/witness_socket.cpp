@@ -8,6 +8,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/websocket.hpp>
+#include <deque>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "server/app.h"
@@ -136,6 +138,9 @@ class Witnessed {
 
  private:
   awaitable<void> send(const nlohmann::json& message);
+  awaitable<void> drain();
+  void tell_watchers(int count);
+  awaitable<void> settle();
   awaitable<bool> hello(const witness_messages::Hello& hello);
   // "" when the lines are taken; else why the socket closes.
   std::string lines(const witness_messages::Lines& lines);
@@ -153,13 +158,53 @@ class Witnessed {
   std::int64_t opened_ms_ = server_clock::steady_ms();
   std::int64_t messages_ = 0;
   std::int64_t bytes_ = 0;
+  std::deque<std::string> outbox_;
+  bool writing_ = false;
+  std::shared_ptr<std::function<void(int)>> teller_;
 };
 
+// One write at a time: the count of watchers may come while a verdict goes.
 awaitable<void> Witnessed::send(const nlohmann::json& message) {
-  const std::string text = dump(message);
-  socket_.text(true);
-  beast::error_code ignored;
-  co_await socket_.async_write(boost::asio::buffer(text), redirect_error(use_awaitable, ignored));
+  outbox_.push_back(dump(message));
+  if (writing_) {
+    boost::asio::steady_timer wait(app_.io);
+    while (writing_ || !outbox_.empty()) {
+      wait.expires_after(std::chrono::milliseconds(5));
+      beast::error_code ignored;
+      co_await wait.async_wait(redirect_error(use_awaitable, ignored));
+      if (!writing_ && !outbox_.empty()) co_await drain();
+    }
+    co_return;
+  }
+  co_await drain();
+}
+
+awaitable<void> Witnessed::drain() {
+  writing_ = true;
+  while (!outbox_.empty()) {
+    const std::string text = std::move(outbox_.front());
+    outbox_.pop_front();
+    socket_.text(true);
+    beast::error_code ignored;
+    co_await socket_.async_write(boost::asio::buffer(text), redirect_error(use_awaitable, ignored));
+  }
+  writing_ = false;
+}
+
+// No count told after this, and none on its way: the socket may go.
+awaitable<void> Witnessed::settle() {
+  teller_.reset();
+  boost::asio::steady_timer wait(app_.io);
+  while (writing_) {
+    wait.expires_after(std::chrono::milliseconds(5));
+    beast::error_code ignored;
+    co_await wait.async_wait(redirect_error(use_awaitable, ignored));
+  }
+}
+
+void Witnessed::tell_watchers(int count) {
+  outbox_.push_back(dump(nlohmann::json{{"watchers", count}}));
+  if (!writing_) boost::asio::co_spawn(app_.io, drain(), boost::asio::detached);
 }
 
 awaitable<bool> Witnessed::hello(const witness_messages::Hello& hello) {
@@ -187,6 +232,8 @@ awaitable<bool> Witnessed::hello(const witness_messages::Hello& hello) {
     co_return false;
   }
   game_ = std::move(taken.game);
+  teller_ = std::make_shared<std::function<void(int)>>([this](int count) { tell_watchers(count); });
+  game_->tell_watchers = teller_;
   nlohmann::json answer{{"game", game_->id}, {"have", game_->lines}};
   if (game_->seed) answer["seed"] = *game_->seed;
   co_await send(answer);
@@ -219,29 +266,37 @@ std::string Witnessed::lines(const witness_messages::Lines& message) {
   if (game.bytes + text.size() > http_limits::most_body) return "the recording is over 1 MiB";
   if (!witnesses_.room_for(text.size())) return "the server holds as many witnessed lines as it can; try again soon";
   const bool catching_up = game.away_ms > 0 && now - game.resumed_ms <= pace::break_ms;
+  if (message.level) game.level = message.level;
+  if (message.score) game.score = message.score;
   witnesses_.add(game, text, catching_up);
   return "";
 }
 
-// The recording and its arrivals read back from the store: every line
-// kept first. A failure of the store leaves the game as it is, for its
-// client to take up again later.
+// The recording and its arrivals: those the store kept, and the last
+// seconds' from memory; or, when those do not meet, once every line is
+// kept. A failure of the store leaves the game as it is, for its client to
+// take up again later.
 awaitable<bool> Witnessed::read_back() {
-  std::optional<store::LiveGame> stored;
-  if (co_await witnesses_.kept(game_)) {
+  for (const bool waited : {false, true}) {
+    if (waited && !co_await witnesses_.kept(game_)) co_return false;
+    std::optional<store::LiveGame> stored;
     auto read = [id = game_->id](store::Store& store) { return store.live(id); };
     try {
       stored = co_await app_.store.run(std::move(read));
     } catch (const failure::StoreFailure& fault) {
       failure::log(failure::Kind::store_unavailable, "witness verdict", fault.what());
+      co_return false;
     }
+    if (!stored) co_return false;
+    stored->chunks.insert(stored->chunks.end(), game_->recent.begin(), game_->recent.end());
+    KeptGame kept = witness::read_back(*stored);
+    if (kept.lines != game_->lines) continue;
+    game_->text = std::move(kept.text);
+    game_->arrivals = std::move(kept.arrivals);
+    game_->longest_break_ms = std::max(game_->longest_break_ms, stored->longest_break_ms);
+    co_return true;
   }
-  if (!stored) co_return false;
-  KeptGame kept = witness::read_back(*stored);
-  game_->text = std::move(kept.text);
-  game_->arrivals = std::move(kept.arrivals);
-  game_->longest_break_ms = std::max(game_->longest_break_ms, stored->longest_break_ms);
-  co_return kept.lines == game_->lines;
+  co_return false;
 }
 
 awaitable<void> Witnessed::judge() {
@@ -311,6 +366,7 @@ awaitable<void> Witnessed::run() {
     deadline->cancel();
     co_await judge();
     if (game_->judging) {  // judged; otherwise kept for a take-up
+      co_await settle();
       beast::error_code ignored;
       co_await socket_.async_close(websocket::close_code::normal, redirect_error(use_awaitable, ignored));
       witnesses_.closed(holder_);
@@ -320,6 +376,7 @@ awaitable<void> Witnessed::run() {
   deadline->cancel();
   if (game_) co_await witnesses_.dropped(game_, holder_);
   witnesses_.closed(holder_);
+  co_await settle();
   beast::error_code ignored;
   if (socket_.is_open())
     co_await socket_.async_close(websocket::close_code::normal, redirect_error(use_awaitable, ignored));

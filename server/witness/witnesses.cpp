@@ -18,7 +18,8 @@ namespace {
 using boost::asio::awaitable;
 
 constexpr std::int64_t forget_every_ms = 60'000;
-constexpr int keeps_waited = 15;  // a keep a second: 15 s at most
+constexpr std::int64_t recent_ms = 5000;  // longer than a keep takes
+constexpr int keeps_waited = 15;          // a keep a second: 15 s at most
 
 // Whether the lines hold a clock reading ("+N" or "-N").
 bool holds_reading(std::string_view lines) {
@@ -172,6 +173,9 @@ void Witnesses::add(Game& game, std::string_view lines, bool catching_up) {
   } else {
     game.pending.push_back(store::LiveLines{game.lines + 1, std::string(lines), now, catching_up});
   }
+  game.recent.push_back(store::LiveLines{game.lines + 1, std::string(lines), now, catching_up});
+  while (game.recent.size() > 1 && now - game.recent.front().arrived_ms > recent_ms) game.recent.pop_front();
+  if (audience_) audience_->lines(game, game.lines + 1, lines);
   game.had_reading = game.had_reading || first_reading;
   game.open_chunk = game.had_reading && !first_reading && !catching_up;
   game.lines += count_lines(lines);
@@ -332,6 +336,7 @@ awaitable<void> Witnesses::dropped(std::shared_ptr<Game> game, std::uint64_t hol
 }
 
 awaitable<void> Witnesses::finished(std::shared_ptr<Game> game) {
+  if (audience_) audience_->ended(*game);
   if (const auto found = games_.find(game->id); found != games_.end() && found->second == game) forget(found);
   auto end = [id = game->id](store::Store& store) { store.end_live(id); };
   try {
@@ -340,6 +345,47 @@ awaitable<void> Witnesses::finished(std::shared_ptr<Game> game) {
     // Left to be forgotten as abandoned.
     failure::log(failure::Kind::store_unavailable, "witness end", fault.what());
   }
+}
+
+std::shared_ptr<Game> Witnesses::find(const std::string& id) const {
+  const auto found = games_.find(id);
+  return found == games_.end() ? nullptr : found->second;
+}
+
+namespace {
+
+// Lines `from` to `to` of chunks in order, each line once.
+void take_lines(std::string& out, std::int64_t& next, std::int64_t to, std::int64_t first, std::string_view text) {
+  for (std::int64_t line = first; !text.empty() && next <= to; ++line) {
+    const std::size_t end = text.find('\n') + 1;
+    if (line == next) {
+      out += text.substr(0, end);
+      ++next;
+    }
+    text.remove_prefix(end);
+  }
+}
+
+}  // namespace
+
+awaitable<std::optional<std::string>> Witnesses::lines_of(std::shared_ptr<Game> game, std::int64_t from,
+                                                          std::int64_t to) {
+  std::string out;
+  std::int64_t next = from;
+  if (from <= to && (game->recent.empty() || game->recent.front().from_line > from)) {
+    // Older than the recent lines: from the store, then the rest from them.
+    auto read = [id = game->id](store::Store& store) { return store.live(id); };
+    std::optional<store::LiveGame> stored;
+    try {
+      stored = co_await app_.store.run(std::move(read));
+    } catch (const failure::StoreFailure& fault) {
+      failure::log(failure::Kind::store_unavailable, "watch", fault.what());
+      co_return std::nullopt;
+    }
+    if (stored) take_lines(out, next, to, 1, read_back(*stored).text);
+  }
+  for (const store::LiveLines& chunk : game->recent) take_lines(out, next, to, chunk.from_line, chunk.lines);
+  co_return out;
 }
 
 void Witnesses::forget(std::map<std::string, std::shared_ptr<Game>>::iterator found) {

@@ -20,6 +20,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +63,10 @@ struct Game {
   std::int64_t away_ms = 0;     // the last break, allowed to a catch-up
   std::int64_t resumed_ms = 0;  // when the connection came back after it
   bool judging = false;
+  std::optional<std::int64_t> level, score;  // as its client says, for the list of games in play
+  std::deque<store::LiveLines> recent;       // the last seconds of lines, for a watcher who joins
+  // Tells the player's connection how many watch; none while none holds it.
+  std::weak_ptr<std::function<void(int)>> tell_watchers;
   std::uint64_t holder = 0;  // the connection that holds it
   std::weak_ptr<boost::beast::tcp_stream> connection;
 };
@@ -70,6 +76,15 @@ struct TakenUp {
   std::shared_ptr<Game> game;
   std::string why;
   std::optional<failure::Kind> failed;  // the store failed: not the player's fault
+};
+
+// Who watches the games in play (server/live/): told every game's lines as
+// they arrive, and each game's end.
+class Audience {
+ public:
+  virtual ~Audience() = default;
+  virtual void lines(const Game& game, std::int64_t from, std::string_view lines) = 0;
+  virtual void ended(const Game& game) = 0;
 };
 
 class Witnesses {
@@ -85,6 +100,14 @@ class Witnesses {
 
   // Keeps every game's lines once a second until the stop.
   void start();
+  void watched_by(Audience* audience) { audience_ = audience; }
+  // The game in play here by id, or null.
+  std::shared_ptr<Game> find(const std::string& id) const;
+  const std::map<std::string, std::shared_ptr<Game>>& games() const { return games_; }
+  // Lines `from` to `to` of a game in play, from its recent lines or the
+  // store; nullopt when the store failed.
+  boost::asio::awaitable<std::optional<std::string>> lines_of(std::shared_ptr<Game> game, std::int64_t from,
+                                                              std::int64_t to);
   // A connection of a witnessed game, until it goes; the stop keeps every
   // line, then closes them all.
   std::uint64_t opened(const Closer& connection);
@@ -126,6 +149,7 @@ class Witnesses {
   std::uint64_t next_holder_ = 0;
   std::size_t pending_bytes_ = 0;
   bool stopped_ = false;
+  Audience* audience_ = nullptr;
   std::unique_ptr<boost::asio::steady_timer> tick_;
   std::unique_ptr<boost::asio::steady_timer> kept_signal_;  // never expires: each keep cancels its waits
   bool last_keep_failed_ = false;

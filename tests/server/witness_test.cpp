@@ -241,4 +241,68 @@ TEST(WitnessedOnPostgres, AGameBegunOnOneServerGoesOnOnAnother) {
   EXPECT_EQ(test_support::request(first.port(), "GET", run).json()["board"], "witnessed");
 }
 
+// Watching a game live: the list of games in play, a watcher who joins
+// late gets the lines so far and then follows, one who drops resumes from
+// its last line, the player hears how many watch, and the watchers hear
+// the end.
+TEST_F(Witnessed, AGameInPlayIsListedAndWatchedLive) {
+  std::vector<std::string> lines;
+  const std::string text = short_game();
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    lines.push_back(text.substr(at, text.find('\n', at) - at + 1));
+  }
+  ASSERT_GT(lines.size(), 12u);
+  const auto part = [&](std::size_t from, std::size_t to) {  // lines from..to, from 1
+    std::string joined;
+    for (std::size_t i = from; i <= to; ++i) joined += lines[i - 1];
+    return joined;
+  };
+  const unsigned short port = server_->port();
+  test_support::Witness player(port);
+  player.send({{"token", token_}});
+  const std::string game = player.receive().value("game", "");
+  player.send({{"from", 1}, {"lines", part(1, 5)}, {"level", 1}, {"score", 40}});
+  nlohmann::json listed = nlohmann::json::object();
+  for (int tries = 0; tries < 50 && listed.value("lines", 0) < 5; ++tries) {
+    const nlohmann::json live = test_support::request(port, "GET", "/api/v1/live").json();
+    ASSERT_EQ(live["games"].size(), 1u) << live.dump();
+    listed = live["games"][0];
+  }
+  EXPECT_EQ(listed["id"], game);
+  EXPECT_EQ(listed["player"], "watched");
+  EXPECT_EQ(listed["level"], 1);
+  EXPECT_EQ(listed["score"], 40);
+  EXPECT_EQ(listed["watchers"], 0);
+
+  auto first = std::make_unique<test_support::Witness>(port, "", "/api/v1/watch");
+  first->send({{"game", game}, {"from", 1}});
+  const nlohmann::json hello = first->receive();
+  EXPECT_EQ(hello["player"], "watched") << hello.dump();
+  EXPECT_EQ(hello["have"], 5);
+  const nlohmann::json so_far = first->receive();
+  EXPECT_EQ(so_far["from"], 1);
+  EXPECT_EQ(so_far["lines"], part(1, 5));
+  EXPECT_EQ(player.receive(), (nlohmann::json{{"watchers", 1}}));
+  player.send({{"from", 6}, {"lines", part(6, 8)}});
+  EXPECT_EQ(first->receive(), (nlohmann::json{{"from", 6}, {"lines", part(6, 8)}}));
+  first->drop();
+  EXPECT_EQ(player.receive(), (nlohmann::json{{"watchers", 0}}));
+  player.send({{"from", 9}, {"lines", part(9, 10)}});
+
+  // Back, from the line after the last it had.
+  test_support::Witness again(port, "", "/api/v1/watch");
+  again.send({{"game", game}, {"from", 9}});
+  EXPECT_EQ(again.receive()["have"], 10);
+  EXPECT_EQ(again.receive(), (nlohmann::json{{"from", 9}, {"lines", part(9, 10)}}));
+  EXPECT_EQ(player.receive(), (nlohmann::json{{"watchers", 1}}));
+  player.send({{"from", 11}, {"lines", part(11, lines.size())}});
+  EXPECT_EQ(again.receive(), (nlohmann::json{{"from", 11}, {"lines", part(11, lines.size())}}));
+  EXPECT_EQ(again.receive(), (nlohmann::json{{"ended", true}}));
+  EXPECT_TRUE(player.receive().contains("verdict"));
+
+  test_support::Witness late(port, "", "/api/v1/watch");
+  late.send({{"game", game}});
+  EXPECT_EQ(late.receive().value("code", ""), "not_found");
+}
+
 }  // namespace
