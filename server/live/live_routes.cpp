@@ -14,8 +14,8 @@ nlohmann::json figure(const std::optional<std::int64_t>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
-// Connected, not being judged, and not a daily game before its day is over.
-bool shown(const witness::Game& game) { return game.dropped_at_ms < 0 && !game.judging && !game.daily; }
+// Connected and not being judged.
+bool shown(const witness::Game& game) { return game.dropped_at_ms < 0 && !game.judging; }
 
 }  // namespace
 
@@ -43,7 +43,8 @@ void add_routes(http_server::Router& router, witness::Witnesses& witnesses, Watc
                                  {"began", game.began_ms},
                                  {"seconds", (now - game.began_ms) / 1000},
                                  {"lines", game.lines},
-                                 {"watchers", watchers.count(game.id)}});
+                                 {"watchers", watchers.count(game.id)},
+                                 {"daily", figure(game.daily)}});
                }
                nlohmann::json body{{"games", list}, {"in_play", games.size()}};
                co_return http_server::json_answer(

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "server/app.h"
+#include "server/clock.h"
+#include "server/periods.h"
+#include "server/submission.h"
 
 namespace live {
 namespace {
@@ -42,7 +45,8 @@ awaitable<void> refuse(Socket& socket, const std::string& why, const char* code)
 struct Wanted {
   std::string game;
   std::int64_t from = 1;
-  std::string why;  // "" when the hello is sound
+  std::string token;  // "" for none: a daily game in play is shown to those who finished the day's
+  std::string why;    // "" when the hello is sound
 };
 
 Wanted parse_hello(const std::string& text) {
@@ -60,6 +64,9 @@ Wanted parse_hello(const std::string& text) {
     }
     wanted.from = from->get<std::int64_t>();
   }
+  if (const auto token = hello.find("token"); token != hello.end() && token->is_string()) {
+    wanted.token = token->get<std::string>();
+  }
   return wanted;
 }
 
@@ -75,6 +82,30 @@ awaitable<void> send_catch_up(Socket& socket, std::int64_t from, const std::stri
     co_await send(socket, dump(message));
     from += static_cast<std::int64_t>(std::count(piece.begin(), piece.end(), '\n'));
     at = end;
+  }
+}
+
+// A daily game in play is shown once its day is over, or to a player who
+// has finished that day's daily game (on either board): it gives nothing
+// away to them.
+awaitable<bool> may_watch(App& app, const witness::Game& game, const std::string& token) {
+  const std::int64_t day = *game.daily;
+  if (periods::day_of(server_clock::now_ms()) > day) co_return true;
+  if (token.empty()) co_return false;
+  const submission::Whose whose = co_await submission::player(app, token, "watch hello");
+  const auto* player = std::get_if<store::Player>(&whose);
+  if (!player) co_return false;
+  auto finished = [id = player->id, day](store::Store& store) {
+    for (const store::Board board : {store::Board::witnessed, store::Board::recorded}) {
+      const std::vector<store::DailyResult> latest = store.dailies_of(id, board, 0, 1);
+      if (!latest.empty() && latest.front().day == day) return true;
+    }
+    return false;
+  };
+  try {
+    co_return co_await app.store.run(std::move(finished));
+  } catch (const failure::StoreFailure&) {
+    co_return false;
   }
 }
 
@@ -140,9 +171,12 @@ awaitable<void> watch(witness::Witnesses& witnesses, Watchers& watchers, beast::
   if (!wanted.why.empty()) co_return co_await refuse(socket, wanted.why, "bad_request");
   std::shared_ptr<witness::Game> game = witnesses.find(wanted.game);
   if (!game || game->judging) co_return co_await refuse(socket, "no such game in play on this server", "not_found");
-  if (game->daily) {
-    co_return co_await refuse(socket, "a daily game in play is not shown until its day is over", "not_found");
+  if (game->daily && !co_await may_watch(app, *game, wanted.token)) {
+    co_return co_await refuse(
+        socket, "a daily game in play is shown to those who finished that day's, or once the day is over", "not_found");
   }
+  game = witnesses.find(wanted.game);  // the store was asked: it may have ended meanwhile
+  if (!game || game->judging) co_return co_await refuse(socket, "no such game in play on this server", "not_found");
   std::shared_ptr<Watcher> watcher = watchers.join(*game);
   if (!watcher) co_return co_await refuse(socket, "the server has as many watchers as it can; try again soon", "busy");
   const std::int64_t live_from = watcher->next_line;

@@ -18,7 +18,7 @@ namespace {
 using boost::asio::awaitable;
 
 constexpr std::int64_t forget_every_ms = 60'000;
-constexpr std::int64_t recent_ms = 5000;  // longer than a keep takes
+constexpr std::int64_t recent_ms = 3000;  // longer than a keep takes
 constexpr int keeps_waited = 15;          // a keep a second: 15 s at most
 
 // Whether the lines hold a clock reading ("+N" or "-N").
