@@ -65,6 +65,10 @@ void Watchers::ended(const witness::Game& game) {
   }
 }
 
+void Watchers::held(const witness::Game& game) {
+  if (count(game.id) > 0) tell(game.id);
+}
+
 void Watchers::tell(const std::string& game_id) {
   const std::shared_ptr<witness::Game> game = witnesses_.find(game_id);
   if (!game) return;

@@ -44,6 +44,7 @@ class Watchers : public witness::Audience {
 
   void lines(const witness::Game& game, std::int64_t from, std::string_view lines) override;
   void ended(const witness::Game& game) override;
+  void held(const witness::Game& game) override;
 
  private:
   void tell(const std::string& game_id);

@@ -237,6 +237,7 @@ awaitable<bool> Witnessed::hello(const witness_messages::Hello& hello) {
   nlohmann::json answer{{"game", game_->id}, {"have", game_->lines}};
   if (game_->seed) answer["seed"] = *game_->seed;
   co_await send(answer);
+  witnesses_.held(*game_);  // after the answer: a client reads that first
   co_return true;
 }
 

@@ -85,6 +85,8 @@ class Audience {
   virtual ~Audience() = default;
   virtual void lines(const Game& game, std::int64_t from, std::string_view lines) = 0;
   virtual void ended(const Game& game) = 0;
+  // A connection holds the game again: it is told who watches.
+  virtual void held(const Game& game) = 0;
 };
 
 class Witnesses {
@@ -101,6 +103,9 @@ class Witnesses {
   // Keeps every game's lines once a second until the stop.
   void start();
   void watched_by(Audience* audience) { audience_ = audience; }
+  void held(const Game& game) {
+    if (audience_) audience_->held(game);
+  }
   // The game in play here by id, or null.
   std::shared_ptr<Game> find(const std::string& id) const;
   const std::map<std::string, std::shared_ptr<Game>>& games() const { return games_; }
