@@ -305,4 +305,30 @@ TEST_F(Witnessed, AGameInPlayIsListedAndWatchedLive) {
   EXPECT_EQ(late.receive().value("code", ""), "not_found");
 }
 
+// A daily game in play is listed, but not shown to a watcher who has not
+// finished that day's daily game: it would give the day's game away.
+TEST_F(Witnessed, ADailyGameInPlayIsNotShownToThoseStillToPlayIt) {
+  const std::int64_t today =
+      std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now().time_since_epoch()).count() / 24;
+  test_support::Witness player(server_->port());
+  player.send({{"token", token_}, {"daily", today}});
+  const std::string game = player.receive().value("game", "");
+  player.send({{"from", 1}, {"lines", "gulpquest recording 2\n"}});
+  nlohmann::json live = nlohmann::json::object();
+  for (int tries = 0; tries < 50 && live.value("in_play", 0) == 0; ++tries) {
+    live = test_support::request(server_->port(), "GET", "/api/v1/live").json();
+  }
+  ASSERT_EQ(live["games"].size(), 1u) << live.dump();
+  EXPECT_EQ(live["games"][0]["daily"], today);
+  const std::string other = test_support::register_player(server_->port(), "other");
+  for (const std::string& token : {std::string(), other}) {
+    test_support::Witness watcher(server_->port(), "", "/api/v1/watch");
+    nlohmann::json hello{{"game", game}};
+    if (!token.empty()) hello["token"] = token;
+    watcher.send(hello);
+    const nlohmann::json answer = watcher.receive();
+    EXPECT_EQ(answer.value("code", ""), "not_found") << answer.dump();
+  }
+}
+
 }  // namespace
