@@ -17,6 +17,7 @@ struct Options {
   std::int64_t proving_ms_a_minute = 20'000;  // prover time one address or player may spend a minute
   std::string access_log;                     // "" for none, "-" for standard output, or a file
   std::string origin;                         // the Origin witnessed play takes, besides the server's own
+  std::string live;                           // "redis://HOST:PORT": live games shared by several servers; "" for none
   bool help = false;
   bool version = false;
   std::string error;  // what is wrong with the command line, "" when nothing

@@ -8,6 +8,7 @@
 #include "server/board/board_routes.h"
 #include "server/http/listener.h"
 #include "server/live/live_routes.h"
+#include "server/live/redis_feed.h"
 #include "server/live/watch_socket.h"
 #include "server/log.h"
 #include "server/static_files.h"
@@ -33,6 +34,14 @@ int serve(App& app) {
   witness::Witnesses witnesses(app);
   witnesses.start();
   live::Watchers watchers(app.io, witnesses);
+  // Several servers' live games on one Redis: the feed's two threads.
+  std::unique_ptr<live::RedisFeed> feed;
+  if (!app.options.live.empty()) {
+    feed = std::make_unique<live::RedisFeed>(
+        app.io, app.options.live, [&watchers](live::Entry entry) { watchers.arrived(std::move(entry)); },
+        [&watchers](bool up) { watchers.feed_up(up); });
+    watchers.use_feed(feed.get());
+  }
   const http_server::Router router = routes_of(app, witnesses, watchers);
   http_server::Waiting waiting;
   http_server::Edges edges{
@@ -58,6 +67,7 @@ int serve(App& app) {
     witnesses.stop();
   });
   app.io.run();
+  if (feed) feed->stop();
   app.provers.drain();
   std::puts("gulpquest-server: stopped, every acknowledged run kept");
   return 0;

@@ -11,6 +11,7 @@
 #include "server/clock.h"
 #include "server/periods.h"
 #include "server/submission.h"
+#include "server/witness/kept_game.h"
 
 namespace live {
 namespace {
@@ -88,8 +89,7 @@ awaitable<void> send_catch_up(Socket& socket, std::int64_t from, const std::stri
 // A daily game in play is shown once its day is over, or to a player who
 // has finished that day's daily game (on either board): it gives nothing
 // away to them.
-awaitable<bool> may_watch(App& app, const witness::Game& game, const std::string& token) {
-  const std::int64_t day = *game.daily;
+awaitable<bool> may_watch(App& app, std::int64_t day, const std::string& token) {
   if (periods::day_of(server_clock::now_ms()) > day) co_return true;
   if (token.empty()) co_return false;
   const submission::Whose whose = co_await submission::player(app, token, "watch hello");
@@ -123,13 +123,58 @@ awaitable<void> read_until_gone(Socket& socket, std::shared_ptr<Watcher> watcher
   watcher->wake.cancel();
 }
 
-awaitable<void> follow(Socket& socket, Watcher& watcher, const bool& gone) {
+// Lines a watcher has not had, before a message that starts past them (the
+// feed was down a while): from the store, once it has them.
+awaitable<bool> fill_gap(App& app, Socket& socket, const std::string& game, Watcher& watcher, std::int64_t before) {
+  boost::asio::steady_timer wait(app.io);
+  for (int tries = 0; tries < 5; ++tries) {
+    wait.expires_after(std::chrono::milliseconds(1500));  // a keep of the store's is once a second
+    beast::error_code ignored;
+    co_await wait.async_wait(redirect_error(use_awaitable, ignored));
+    const std::optional<std::string> missing =
+        co_await witness::lines_between(app, game, {}, watcher.next_line, before - 1);
+    if (!missing) continue;
+    if (witness::count_lines(*missing) != before - watcher.next_line) continue;
+    co_await send_catch_up(socket, watcher.next_line, *missing);
+    watcher.next_line = before;
+    co_return true;
+  }
+  co_return false;
+}
+
+// The lines of a message the watcher has not had yet.
+std::string unseen(const Message& message, std::int64_t next_line) {
+  const nlohmann::json parsed = nlohmann::json::parse(*message.text, nullptr, false);
+  std::string lines = parsed.value("lines", "");
+  std::string_view rest = lines;
+  for (std::int64_t line = message.from; line < next_line && !rest.empty(); ++line) {
+    rest.remove_prefix(std::min(rest.size(), rest.find('\n') + 1));
+  }
+  return std::string(rest);
+}
+
+awaitable<void> follow(App& app, Socket& socket, const std::string& game, Watcher& watcher, const bool& gone) {
   for (;;) {
     while (!watcher.queue.empty() && !gone) {
-      const std::shared_ptr<const std::string> message = watcher.queue.front();
+      const Message message = watcher.queue.front();
       watcher.queue.pop_front();
-      watcher.queued_bytes -= message->size();
-      co_await send(socket, *message);
+      watcher.queued_bytes -= message.text->size();
+      if (message.from == 0) {
+        co_await send(socket, *message.text);
+        continue;
+      }
+      if (message.from + message.count <= watcher.next_line) continue;  // had them
+      if (message.from > watcher.next_line && !co_await fill_gap(app, socket, game, watcher, message.from)) {
+        co_return co_await refuse(socket, "lines of the game are missing; watch again from the line you had",
+                                  "store_unavailable");
+      }
+      if (message.from < watcher.next_line) {
+        const nlohmann::json rest{{"from", watcher.next_line}, {"lines", unseen(message, watcher.next_line)}};
+        co_await send(socket, dump(rest));
+      } else {
+        co_await send(socket, *message.text);
+      }
+      watcher.next_line = message.from + message.count;
     }
     if (gone) co_return;
     if (watcher.behind) {
@@ -144,6 +189,28 @@ awaitable<void> follow(Socket& socket, Watcher& watcher, const bool& gone) {
     beast::error_code woken;
     co_await watcher.wake.async_wait(redirect_error(use_awaitable, woken));
   }
+}
+
+// The game as the watcher sees it: from this server's own games, or from
+// the feed's.
+struct View {
+  bool found = false;
+  std::string player;
+  std::optional<std::int64_t> daily;
+  std::int64_t lines = 0;
+  std::deque<store::LiveLines> recent;
+};
+
+View view_of(witness::Witnesses& witnesses, Watchers& watchers, const std::string& id) {
+  View view;
+  if (watchers.fed()) {
+    const Playing* game = watchers.playing(id);
+    if (!game) return view;
+    return View{true, game->player, game->daily, game->lines, game->recent};
+  }
+  const std::shared_ptr<witness::Game> game = witnesses.find(id);
+  if (!game || game->judging) return view;
+  return View{true, game->player.name, game->daily, game->lines, game->recent};
 }
 
 }  // namespace
@@ -169,21 +236,21 @@ awaitable<void> watch(witness::Witnesses& witnesses, Watchers& watchers, beast::
   if (error) co_return;
   const Wanted wanted = parse_hello(beast::buffers_to_string(buffer.data()));
   if (!wanted.why.empty()) co_return co_await refuse(socket, wanted.why, "bad_request");
-  std::shared_ptr<witness::Game> game = witnesses.find(wanted.game);
-  if (!game || game->judging) co_return co_await refuse(socket, "no such game in play on this server", "not_found");
-  if (game->daily && !co_await may_watch(app, *game, wanted.token)) {
+  View game = view_of(witnesses, watchers, wanted.game);
+  if (!game.found) co_return co_await refuse(socket, "no such game in play", "not_found");
+  if (game.daily && !co_await may_watch(app, *game.daily, wanted.token)) {
     co_return co_await refuse(
         socket, "a daily game in play is shown to those who finished that day's, or once the day is over", "not_found");
   }
-  game = witnesses.find(wanted.game);  // the store was asked: it may have ended meanwhile
-  if (!game || game->judging) co_return co_await refuse(socket, "no such game in play on this server", "not_found");
-  std::shared_ptr<Watcher> watcher = watchers.join(*game);
+  game = view_of(witnesses, watchers, wanted.game);  // the store was asked: it may have ended meanwhile
+  if (!game.found) co_return co_await refuse(socket, "no such game in play", "not_found");
+  std::shared_ptr<Watcher> watcher = watchers.join(wanted.game, game.lines);
   if (!watcher) co_return co_await refuse(socket, "the server has as many watchers as it can; try again soon", "busy");
   const std::int64_t live_from = watcher->next_line;
-  const nlohmann::json answer{{"game", game->id},
-                              {"player", game->player.name},
+  const nlohmann::json answer{{"game", wanted.game},
+                              {"player", game.player},
                               {"have", live_from - 1},
-                              {"watchers", watchers.count(game->id)}};
+                              {"watchers", watchers.count(wanted.game)}};
   co_await send(socket, dump(answer));
   auto gone = std::make_shared<bool>(false);
   auto done = std::make_shared<bool>(false);
@@ -192,16 +259,21 @@ awaitable<void> watch(witness::Witnesses& witnesses, Watchers& watchers, beast::
     *done = true;
   };
   boost::asio::co_spawn(app.io, reader(), boost::asio::detached);
+  bool caught_up = true;
   if (wanted.from < live_from) {
-    const std::optional<std::string> so_far = co_await witnesses.lines_of(game, wanted.from, live_from - 1);
+    const std::optional<std::string> so_far =
+        co_await witness::lines_between(app, wanted.game, std::move(game.recent), wanted.from, live_from - 1);
+    caught_up = so_far.has_value();
     if (!so_far) {
       co_await refuse(socket, "the store is unavailable; try again soon", "store_unavailable");
     } else {
       co_await send_catch_up(socket, wanted.from, *so_far);
     }
+  } else {
+    watcher->next_line = wanted.from;
   }
-  if (socket.is_open()) co_await follow(socket, *watcher, *gone);
-  watchers.leave(game->id, watcher);
+  if (caught_up && socket.is_open()) co_await follow(app, socket, wanted.game, *watcher, *gone);
+  watchers.leave(wanted.game, watcher);
   // The reader holds the socket until it ends.
   beast::error_code ignored;
   socket.next_layer().socket().close(ignored);

@@ -3,7 +3,19 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "server/clock.h"
+#include "server/witness/kept_game.h"
+
 namespace live {
+namespace {
+
+constexpr std::int64_t recent_ms = 5000;
+
+std::string dump(const nlohmann::json& message) {
+  return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
 
 Watcher::Watcher(boost::asio::io_context& io) : wake(io, boost::asio::steady_timer::time_point::max()) {}
 
@@ -11,13 +23,13 @@ Watchers::Watchers(boost::asio::io_context& io, witness::Witnesses& witnesses) :
   witnesses_.watched_by(this);
 }
 
-std::shared_ptr<Watcher> Watchers::join(const witness::Game& game) {
+std::shared_ptr<Watcher> Watchers::join(const std::string& game_id, std::int64_t lines) {
   if (total_ >= most_watchers) return nullptr;
   auto watcher = std::make_shared<Watcher>(io_);
-  watcher->next_line = game.lines + 1;
-  of_game_[game.id].push_back(watcher);
+  watcher->next_line = lines + 1;
+  of_game_[game_id].push_back(watcher);
   ++total_;
-  tell(game.id);
+  tell(game_id);
   return watcher;
 }
 
@@ -38,30 +50,89 @@ int Watchers::count(const std::string& game_id) const {
   return found == of_game_.end() ? 0 : static_cast<int>(found->second.size());
 }
 
-// One message for every watcher: made once, shared by their queues.
 void Watchers::lines(const witness::Game& game, std::int64_t from, std::string_view lines) {
-  const auto found = of_game_.find(game.id);
+  if (!feed_) return fan_out(game.id, from, lines);
+  feed_->publish(
+      Entry{game.id, game.player.name, from, std::string(lines), game.level, game.score, game.daily, game.began_ms});
+}
+
+void Watchers::ended(const witness::Game& game) {
+  if (!feed_) return end(game.id);
+  feed_->publish(Entry{game.id, game.player.name, 0, "", game.level, game.score, game.daily, game.began_ms});
+}
+
+void Watchers::arrived(Entry entry) {
+  if (entry.from == 0) {
+    playing_.erase(entry.game);
+    return end(entry.game);
+  }
+  Playing& game = playing_[entry.game];
+  const std::int64_t now = server_clock::now_ms();
+  game.player = entry.player;
+  game.level = entry.level;
+  game.score = entry.score;
+  game.daily = entry.daily;
+  game.began_ms = entry.began_ms;
+  game.seen_ms = now;
+  game.lines = std::max(game.lines, entry.from + witness::count_lines(entry.lines) - 1);
+  game.recent.push_back(store::LiveLines{entry.from, entry.lines, now, false});
+  while (game.recent.size() > 1 && now - game.recent.front().arrived_ms > recent_ms) game.recent.pop_front();
+  fan_out(entry.game, entry.from, entry.lines);
+}
+
+void Watchers::feed_up(bool up) {
+  to_all(up ? dump({{"resumed", true}})
+            : dump({{"paused", "the live lines are unavailable for a while: they come again, none lost"}}));
+}
+
+const std::map<std::string, Playing>& Watchers::playing() {
+  const std::int64_t now = server_clock::now_ms();
+  std::erase_if(playing_, [&](const auto& game) { return now - game.second.seen_ms > playing_for_ms; });
+  return playing_;
+}
+
+const Playing* Watchers::playing(const std::string& id) {
+  const auto& games = playing();
+  const auto found = games.find(id);
+  return found == games.end() ? nullptr : &found->second;
+}
+
+// One message for every watcher: made once, shared by their queues.
+void Watchers::fan_out(const std::string& game_id, std::int64_t from, std::string_view lines) {
+  const auto found = of_game_.find(game_id);
   if (found == of_game_.end()) return;
-  auto message = std::make_shared<const std::string>(
-      nlohmann::json{{"from", from}, {"lines", lines}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  const Message message{std::make_shared<const std::string>(dump({{"from", from}, {"lines", lines}})), from,
+                        witness::count_lines(lines)};
   for (const auto& watcher : found->second) {
     if (watcher->behind || watcher->ended) continue;
-    if (watcher->queue.size() >= most_queued || watcher->queued_bytes + message->size() > most_queued_bytes) {
+    if (watcher->queue.size() >= most_queued || watcher->queued_bytes + message.text->size() > most_queued_bytes) {
       watcher->behind = true;
     } else {
       watcher->queue.push_back(message);
-      watcher->queued_bytes += message->size();
+      watcher->queued_bytes += message.text->size();
     }
     watcher->wake.cancel();
   }
 }
 
-void Watchers::ended(const witness::Game& game) {
-  const auto found = of_game_.find(game.id);
+void Watchers::end(const std::string& game_id) {
+  const auto found = of_game_.find(game_id);
   if (found == of_game_.end()) return;
   for (const auto& watcher : found->second) {
     watcher->ended = true;
     watcher->wake.cancel();
+  }
+}
+
+void Watchers::to_all(const std::string& text) {
+  const Message message{std::make_shared<const std::string>(text), 0, 0};
+  for (const auto& [id, watchers] : of_game_) {
+    for (const auto& watcher : watchers) {
+      if (watcher->behind || watcher->ended) continue;
+      watcher->queue.push_back(message);
+      watcher->queued_bytes += text.size();
+      watcher->wake.cancel();
+    }
   }
 }
 

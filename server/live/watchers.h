@@ -4,6 +4,11 @@
 // its own pace: a slow watcher falls behind alone, and is dropped once its
 // queue is full, never slowing the game or its witness. Lives on the I/O
 // thread.
+//
+// With a feed (several servers on one Redis, redis_feed.h), a game's lines
+// go to the feed rather than to the watchers, and every server's watchers
+// are handed what the feed brings back, of every server's games; the games
+// in play are then those the feed has brought lately.
 #pragma once
 
 #include <boost/asio/steady_timer.hpp>
@@ -14,13 +19,21 @@
 #include <string>
 #include <vector>
 
+#include "server/live/redis_feed.h"
 #include "server/witness/witnesses.h"
 
 namespace live {
 
+// One message for a watcher: lines (from >= 1, `count` of them), or a word
+// on the feed (from 0).
+struct Message {
+  std::shared_ptr<const std::string> text;
+  std::int64_t from = 0, count = 0;
+};
+
 struct Watcher {
   explicit Watcher(boost::asio::io_context& io);
-  std::deque<std::shared_ptr<const std::string>> queue;  // messages, ready to send
+  std::deque<Message> queue;
   std::size_t queued_bytes = 0;
   std::int64_t next_line = 1;      // the first line the queue gives
   bool behind = false;             // its queue overflowed: it is dropped
@@ -28,17 +41,35 @@ struct Watcher {
   boost::asio::steady_timer wake;  // never expires: cancelled when there is more
 };
 
+// A game in play as the feed tells it.
+struct Playing {
+  std::string player;
+  std::optional<std::int64_t> level, score, daily;
+  std::int64_t began_ms = 0, lines = 0, seen_ms = 0;
+  std::deque<store::LiveLines> recent;  // its last seconds of lines
+};
+
 class Watchers : public witness::Audience {
  public:
   static constexpr std::size_t most_queued = 512;
   static constexpr std::size_t most_queued_bytes = 1u << 20;
   static constexpr std::size_t most_watchers = 50'000;
+  static constexpr std::int64_t playing_for_ms = 15'000;  // a game the feed has not named since is gone
 
   Watchers(boost::asio::io_context& io, witness::Witnesses& witnesses);
 
-  // A new watcher of the game, its queue giving the lines after those the
-  // game has now; null when the server has as many as it can.
-  std::shared_ptr<Watcher> join(const witness::Game& game);
+  void use_feed(RedisFeed* feed) { feed_ = feed; }
+  bool fed() const { return feed_ != nullptr; }
+  // What the feed brings, and its state (on the I/O thread).
+  void arrived(Entry entry);
+  void feed_up(bool up);
+  // The games in play the feed knows, the gone ones forgotten.
+  const std::map<std::string, Playing>& playing();
+  const Playing* playing(const std::string& id);
+
+  // A new watcher of the game, its queue giving the lines after `lines`;
+  // null when the server has as many as it can.
+  std::shared_ptr<Watcher> join(const std::string& game_id, std::int64_t lines);
   void leave(const std::string& game_id, const std::shared_ptr<Watcher>& watcher);
   int count(const std::string& game_id) const;
 
@@ -47,11 +78,16 @@ class Watchers : public witness::Audience {
   void held(const witness::Game& game) override;
 
  private:
+  void fan_out(const std::string& game_id, std::int64_t from, std::string_view lines);
+  void end(const std::string& game_id);
+  void to_all(const std::string& text);
   void tell(const std::string& game_id);
 
   boost::asio::io_context& io_;
   witness::Witnesses& witnesses_;
+  RedisFeed* feed_ = nullptr;
   std::map<std::string, std::vector<std::shared_ptr<Watcher>>> of_game_;
+  std::map<std::string, Playing> playing_;
   std::size_t total_ = 0;
 };
 

@@ -368,23 +368,23 @@ void take_lines(std::string& out, std::int64_t& next, std::int64_t to, std::int6
 
 }  // namespace
 
-awaitable<std::optional<std::string>> Witnesses::lines_of(std::shared_ptr<Game> game, std::int64_t from,
-                                                          std::int64_t to) {
+awaitable<std::optional<std::string>> lines_between(App& app, std::string id, std::deque<store::LiveLines> recent,
+                                                    std::int64_t from, std::int64_t to) {
   std::string out;
   std::int64_t next = from;
-  if (from <= to && (game->recent.empty() || game->recent.front().from_line > from)) {
+  if (from <= to && (recent.empty() || recent.front().from_line > from)) {
     // Older than the recent lines: from the store, then the rest from them.
-    auto read = [id = game->id](store::Store& store) { return store.live(id); };
+    auto read = [id](store::Store& store) { return store.live(id); };
     std::optional<store::LiveGame> stored;
     try {
-      stored = co_await app_.store.run(std::move(read));
+      stored = co_await app.store.run(std::move(read));
     } catch (const failure::StoreFailure& fault) {
       failure::log(failure::Kind::store_unavailable, "watch", fault.what());
       co_return std::nullopt;
     }
     if (stored) take_lines(out, next, to, 1, read_back(*stored).text);
   }
-  for (const store::LiveLines& chunk : game->recent) take_lines(out, next, to, chunk.from_line, chunk.lines);
+  for (const store::LiveLines& chunk : recent) take_lines(out, next, to, chunk.from_line, chunk.lines);
   co_return out;
 }
 

@@ -109,10 +109,6 @@ class Witnesses {
   // The game in play here by id, or null.
   std::shared_ptr<Game> find(const std::string& id) const;
   const std::map<std::string, std::shared_ptr<Game>>& games() const { return games_; }
-  // Lines `from` to `to` of a game in play, from its recent lines or the
-  // store; nullopt when the store failed.
-  boost::asio::awaitable<std::optional<std::string>> lines_of(std::shared_ptr<Game> game, std::int64_t from,
-                                                              std::int64_t to);
   // A connection of a witnessed game, until it goes; the stop keeps every
   // line, then closes them all.
   std::uint64_t opened(const Closer& connection);
@@ -160,5 +156,12 @@ class Witnesses {
   bool last_keep_failed_ = false;
   std::int64_t last_forget_ms_ = 0;
 };
+
+// Lines `from` to `to` of a game in play: from `recent` (its last seconds
+// of lines) when they reach back that far, else from the store as well;
+// nullopt when the store failed.
+boost::asio::awaitable<std::optional<std::string>> lines_between(App& app, std::string id,
+                                                                 std::deque<store::LiveLines> recent, std::int64_t from,
+                                                                 std::int64_t to);
 
 }  // namespace witness

@@ -22,8 +22,8 @@ TEST(Watchers, OneWhoFallsBehindIsDroppedAloneAndTheEndReachesAll) {
     witness::Game game;
     game.id = "game";
     game.lines = 10;
-    const auto slow = watchers.join(game);
-    const auto keeping_up = watchers.join(game);
+    const auto slow = watchers.join(game.id, game.lines);
+    const auto keeping_up = watchers.join(game.id, game.lines);
     ASSERT_TRUE(slow && keeping_up);
     EXPECT_EQ(slow->next_line, 11);
     EXPECT_EQ(watchers.count("game"), 2);
@@ -40,7 +40,8 @@ TEST(Watchers, OneWhoFallsBehindIsDroppedAloneAndTheEndReachesAll) {
     EXPECT_EQ(received, 600u);
     // One text for all: the queues share it.
     watchers.lines(game, 611, "+1\n");
-    EXPECT_EQ(keeping_up->queue.front()->rfind("{\"from\":611,", 0), 0u);
+    EXPECT_EQ(keeping_up->queue.front().text->rfind("{\"from\":611,", 0), 0u);
+    EXPECT_EQ(keeping_up->queue.front().from, 611);
     watchers.ended(game);
     EXPECT_TRUE(slow->ended && keeping_up->ended);
     watchers.leave("game", slow);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "game/flow.h"
@@ -17,6 +18,7 @@
 #include "server/witness/pace.h"
 #include "tests/server/http_client.h"
 #include "tests/server/postgres_cluster.h"
+#include "tests/server/redis_process.h"
 #include "tests/server/server_process.h"
 
 namespace {
@@ -86,6 +88,8 @@ struct Stream {
   double cut_for = 0;  // wall seconds without it
   // Meanwhile: the port of the server the game goes on with (a restart, another server).
   std::function<unsigned short()> elsewhere = nullptr;
+  std::function<void(const std::string&)> begun = nullptr;  // told the game's id
+  std::function<void()> meanwhile = nullptr;                // at cut_at, in place of a cut: the connection holds
 };
 
 // Sends each line when the recorded clock reaches it, at most ten times a
@@ -118,6 +122,7 @@ nlohmann::json play_witnessed(unsigned short port, const std::string& token, con
   const nlohmann::json hello = socket->receive();
   const std::string game = hello.value("game", "");
   EXPECT_FALSE(game.empty()) << hello.dump();
+  if (stream.begun) stream.begun(game);
   const auto start = std::chrono::steady_clock::now();
   std::size_t sent = 0;
   bool cut = false;
@@ -125,6 +130,10 @@ nlohmann::json play_witnessed(unsigned short port, const std::string& token, con
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double recorded = wall / stream.pace;
+    if (!cut && stream.cut_at >= 0 && recorded >= stream.cut_at && stream.meanwhile) {
+      cut = true;
+      stream.meanwhile();
+    }
     if (!cut && stream.cut_at >= 0 && recorded >= stream.cut_at) {
       cut = true;
       socket->drop();
@@ -329,6 +338,92 @@ TEST_F(Witnessed, ADailyGameInPlayIsNotShownToThoseStillToPlayIt) {
     const nlohmann::json answer = watcher.receive();
     EXPECT_EQ(answer.value("code", ""), "not_found") << answer.dump();
   }
+}
+
+// Two servers on one Redis and one PostgreSQL: a game played on the first
+// is watched on the second, and Redis killed in the middle of it and
+// started again: the game stays witnessed, the watcher is told, and gets
+// every line once, in order, to the end.
+TEST(WitnessedOnRedis, AGamePlayedOnOneServerIsWatchedOnAnotherThroughAnOutage) {
+  std::string db;
+  try {
+    db = test_support::PostgresCluster::shared().create_database("watch_redis");
+  } catch (const test_support::PostgresCluster::Missing& missing) {
+    if (test_support::PostgresCluster::required()) FAIL() << missing.what();
+    GTEST_SKIP() << missing.what();
+  }
+  if (!test_support::RedisProcess::installed()) {
+    if (test_support::PostgresCluster::required()) FAIL() << "redis-server is not installed";
+    GTEST_SKIP() << "redis-server is not installed";
+  }
+  test_support::RedisProcess redis;
+  test_support::ServerProcess first(db, {"--live", redis.url()});
+  test_support::ServerProcess second(db, {"--live", redis.url()});
+  const std::string token = test_support::register_player(first.port(), "seen");
+  const std::string text = short_game();
+
+  std::mutex mutex;
+  std::string game;
+  std::string seen;  // the lines the watcher got, in order
+  int paused = 0, resumed = 0;
+  bool ended = false;
+  std::string fault;
+  std::thread watcher([&] {
+    for (int wait = 0; wait < 100; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::string id;
+      {
+        std::lock_guard lock(mutex);
+        id = game;
+      }
+      if (id.empty()) continue;
+      test_support::Witness socket(second.port(), "", "/api/v1/watch");
+      socket.send({{"game", id}, {"from", 1}});
+      const nlohmann::json hello = socket.receive();
+      if (hello.value("code", "") == "not_found") continue;  // not through Redis yet
+      for (std::int64_t next = 1;;) {
+        const nlohmann::json message = socket.receive();
+        std::lock_guard lock(mutex);
+        if (message.contains("from")) {
+          if (message["from"] != next) fault = "lines from " + message["from"].dump() + ", not " + std::to_string(next);
+          const std::string lines = message["lines"];
+          seen += lines;
+          next += std::count(lines.begin(), lines.end(), '\n');
+        } else if (message.contains("paused")) {
+          ++paused;
+        } else if (message.contains("resumed")) {
+          ++resumed;
+        } else {
+          ended = message.value("ended", false);
+          if (!ended) fault = message.dump();
+          return;
+        }
+      }
+    }
+  });
+  std::thread outage;
+  Stream stream{1.0, 1.5};
+  stream.begun = [&](const std::string& id) {
+    std::lock_guard lock(mutex);
+    game = id;
+  };
+  stream.meanwhile = [&] {
+    outage = std::thread([&] {
+      redis.kill_now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      redis.start_again();
+    });
+  };
+  const nlohmann::json answer = play_witnessed(first.port(), token, text, stream);
+  watcher.join();
+  if (outage.joinable()) outage.join();
+  ASSERT_TRUE(answer.contains("verdict")) << answer.dump();
+  EXPECT_EQ(answer["verdict"]["board"], "witnessed") << answer.dump();
+  EXPECT_EQ(fault, "");
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(seen, text);
+  EXPECT_GE(paused, 1);
+  EXPECT_GE(resumed, 1);
 }
 
 }  // namespace
