@@ -54,6 +54,9 @@ std::vector<std::string> fields_of(const Entry& entry) {
     fields.emplace_back(name);
     fields.push_back(std::to_string(*value));
   };
+  if (entry.from < 0) {
+    fields.insert(fields.end(), {"o", entry.server, "w", std::to_string(entry.watchers)});
+  }
   add("v", entry.level);
   add("s", entry.score);
   add("d", entry.daily);
@@ -73,6 +76,8 @@ Entry entry_of(const redisReply* pairs) {
     if (key == "v") entry.level = number(value);
     if (key == "s") entry.score = number(value);
     if (key == "d") entry.daily = number(value);
+    if (key == "o") entry.server = std::move(value);
+    if (key == "w") entry.watchers = number(value);
   }
   return entry;
 }

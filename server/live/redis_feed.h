@@ -26,10 +26,12 @@ namespace live {
 struct Entry {
   std::string game;
   std::string player;
-  std::int64_t from = 0;  // the first line; 0 for the game's end
+  std::int64_t from = 0;  // the first line; 0 for the game's end; -1 for a server's count of watchers
   std::string lines;
   std::optional<std::int64_t> level, score, daily;
   std::int64_t began_ms = 0;
+  std::string server;  // a count's: the server whose watchers they are
+  std::int64_t watchers = 0;
 };
 
 class RedisFeed {

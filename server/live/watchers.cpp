@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/clock.h"
+#include "server/tokens.h"
 #include "server/witness/kept_game.h"
 
 namespace live {
@@ -13,6 +14,19 @@ constexpr std::int64_t recent_ms = 5000;
 
 std::string dump(const nlohmann::json& message) {
   return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Entry entry_of(const witness::Game& game, std::int64_t from, std::string_view lines) {
+  Entry entry;
+  entry.game = game.id;
+  entry.player = game.player.name;
+  entry.from = from;
+  entry.lines = std::string(lines);
+  entry.level = game.level;
+  entry.score = game.score;
+  entry.daily = game.daily;
+  entry.began_ms = game.began_ms;
+  return entry;
 }
 
 }  // namespace
@@ -45,25 +59,44 @@ void Watchers::leave(const std::string& game_id, const std::shared_ptr<Watcher>&
   tell(game_id);
 }
 
-int Watchers::count(const std::string& game_id) const {
+void Watchers::use_feed(RedisFeed* feed) {
+  feed_ = feed;
+  server_ = tokens::fresh_token().substr(0, 12);
+}
+
+int Watchers::here(const std::string& game_id) const {
   const auto found = of_game_.find(game_id);
   return found == of_game_.end() ? 0 : static_cast<int>(found->second.size());
 }
 
+int Watchers::count(const std::string& game_id) const {
+  if (!feed_) return here(game_id);
+  const auto found = counts_.find(game_id);
+  std::int64_t all = 0;
+  if (found != counts_.end()) {
+    for (const auto& [server, watchers] : found->second) all += watchers;
+  }
+  return static_cast<int>(all);
+}
+
 void Watchers::lines(const witness::Game& game, std::int64_t from, std::string_view lines) {
   if (!feed_) return fan_out(game.id, from, lines);
-  feed_->publish(
-      Entry{game.id, game.player.name, from, std::string(lines), game.level, game.score, game.daily, game.began_ms});
+  feed_->publish(entry_of(game, from, lines));
 }
 
 void Watchers::ended(const witness::Game& game) {
   if (!feed_) return end(game.id);
-  feed_->publish(Entry{game.id, game.player.name, 0, "", game.level, game.score, game.daily, game.began_ms});
+  feed_->publish(entry_of(game, 0, ""));
 }
 
 void Watchers::arrived(Entry entry) {
+  if (entry.from < 0) {  // a server's count of watchers
+    counts_[entry.game][entry.server] = entry.watchers;
+    return tell_player(entry.game);
+  }
   if (entry.from == 0) {
     playing_.erase(entry.game);
+    counts_.erase(entry.game);
     return end(entry.game);
   }
   Playing& game = playing_[entry.game];
@@ -137,10 +170,22 @@ void Watchers::to_all(const std::string& text) {
 }
 
 void Watchers::held(const witness::Game& game) {
-  if (count(game.id) > 0) tell(game.id);
+  if (count(game.id) > 0) tell_player(game.id);
 }
 
+// With a feed, this server's count goes to every server, and the player's
+// hears the sum.
 void Watchers::tell(const std::string& game_id) {
+  if (!feed_) return tell_player(game_id);
+  Entry entry;
+  entry.game = game_id;
+  entry.from = -1;
+  entry.server = server_;
+  entry.watchers = here(game_id);
+  feed_->publish(std::move(entry));
+}
+
+void Watchers::tell_player(const std::string& game_id) {
   const std::shared_ptr<witness::Game> game = witnesses_.find(game_id);
   if (!game) return;
   if (const auto teller = game->tell_watchers.lock()) (*teller)(count(game_id));

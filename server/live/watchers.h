@@ -58,7 +58,7 @@ class Watchers : public witness::Audience {
 
   Watchers(boost::asio::io_context& io, witness::Witnesses& witnesses);
 
-  void use_feed(RedisFeed* feed) { feed_ = feed; }
+  void use_feed(RedisFeed* feed);
   bool fed() const { return feed_ != nullptr; }
   // What the feed brings, and its state (on the I/O thread).
   void arrived(Entry entry);
@@ -71,6 +71,7 @@ class Watchers : public witness::Audience {
   // null when the server has as many as it can.
   std::shared_ptr<Watcher> join(const std::string& game_id, std::int64_t lines);
   void leave(const std::string& game_id, const std::shared_ptr<Watcher>& watcher);
+  // Its watchers on this server, or with a feed on every server.
   int count(const std::string& game_id) const;
 
   void lines(const witness::Game& game, std::int64_t from, std::string_view lines) override;
@@ -82,12 +83,16 @@ class Watchers : public witness::Audience {
   void end(const std::string& game_id);
   void to_all(const std::string& text);
   void tell(const std::string& game_id);
+  void tell_player(const std::string& game_id);
+  int here(const std::string& game_id) const;
 
   boost::asio::io_context& io_;
   witness::Witnesses& witnesses_;
   RedisFeed* feed_ = nullptr;
   std::map<std::string, std::vector<std::shared_ptr<Watcher>>> of_game_;
   std::map<std::string, Playing> playing_;
+  std::string server_;                                                 // this server's name on the feed
+  std::map<std::string, std::map<std::string, std::int64_t>> counts_;  // of each game, each server's watchers
   std::size_t total_ = 0;
 };
 

@@ -90,7 +90,17 @@ struct Stream {
   std::function<unsigned short()> elsewhere = nullptr;
   std::function<void(const std::string&)> begun = nullptr;  // told the game's id
   std::function<void()> meanwhile = nullptr;                // at cut_at, in place of a cut: the connection holds
+  std::function<void(int)> watchers = nullptr;              // told each count of watchers the player hears
 };
+
+// The next message but the counts of watchers, which may come at any time.
+nlohmann::json next_answer(test_support::Witness& socket, const Stream& stream) {
+  for (;;) {
+    nlohmann::json message = socket.receive();
+    if (message.size() != 1 || !message.contains("watchers")) return message;
+    if (stream.watchers) stream.watchers(message["watchers"].get<int>());
+  }
+}
 
 // Sends each line when the recorded clock reaches it, at most ten times a
 // second; the verdict at the end.
@@ -119,7 +129,7 @@ nlohmann::json play_witnessed(unsigned short port, const std::string& token, con
   }
   auto socket = std::make_unique<test_support::Witness>(port);
   socket->send({{"token", token}});
-  const nlohmann::json hello = socket->receive();
+  const nlohmann::json hello = next_answer(*socket, stream);
   const std::string game = hello.value("game", "");
   EXPECT_FALSE(game.empty()) << hello.dump();
   if (stream.begun) stream.begun(game);
@@ -142,7 +152,7 @@ nlohmann::json play_witnessed(unsigned short port, const std::string& token, con
       std::this_thread::sleep_until(back);
       socket = std::make_unique<test_support::Witness>(port);
       socket->send({{"token", token}, {"game", game}});
-      const nlohmann::json again = socket->receive();
+      const nlohmann::json again = next_answer(*socket, stream);
       EXPECT_TRUE(again.contains("have")) << again.dump();
       sent = again.value("have", 0);
       continue;
@@ -152,7 +162,7 @@ nlohmann::json play_witnessed(unsigned short port, const std::string& token, con
     while (sent < lines.size() && due[sent] <= recorded) batch += lines[sent++];
     if (!batch.empty()) socket->send({{"from", from}, {"lines", batch}});
   }
-  return socket->receive();
+  return next_answer(*socket, stream);
 }
 
 class Witnessed : public testing::Test {
@@ -341,9 +351,10 @@ TEST_F(Witnessed, ADailyGameInPlayIsNotShownToThoseStillToPlayIt) {
 }
 
 // Two servers on one Redis and one PostgreSQL: a game played on the first
-// is watched on the second, and Redis killed in the middle of it and
-// started again: the game stays witnessed, the watcher is told, and gets
-// every line once, in order, to the end.
+// is watched on the second (its player hears of the watcher there), and
+// Redis killed in the middle of it and started again: the game stays
+// witnessed, the watcher is told, and gets every line once, in order, to
+// the end.
 TEST(WitnessedOnRedis, AGamePlayedOnOneServerIsWatchedOnAnotherThroughAnOutage) {
   std::string db;
   try {
@@ -407,6 +418,8 @@ TEST(WitnessedOnRedis, AGamePlayedOnOneServerIsWatchedOnAnotherThroughAnOutage) 
     std::lock_guard lock(mutex);
     game = id;
   };
+  int most_watchers = 0;  // as the player on the other server hears it
+  stream.watchers = [&](int count) { most_watchers = std::max(most_watchers, count); };
   stream.meanwhile = [&] {
     outage = std::thread([&] {
       redis.kill_now();
@@ -424,6 +437,7 @@ TEST(WitnessedOnRedis, AGamePlayedOnOneServerIsWatchedOnAnotherThroughAnOutage) 
   EXPECT_EQ(seen, text);
   EXPECT_GE(paused, 1);
   EXPECT_GE(resumed, 1);
+  EXPECT_EQ(most_watchers, 1);
 }
 
 }  // namespace
