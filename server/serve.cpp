@@ -1,7 +1,11 @@
 #include "server/serve.h"
 
 #include <boost/asio/signal_set.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "server/api.h"
 #include "server/app.h"
@@ -60,13 +64,34 @@ int serve(App& app) {
   std::printf("gulpquest-server: listening on http://%s:%u/ (the board at /scores)\n", host.c_str(), listener.port());
   std::fflush(stdout);
   boost::asio::signal_set signals(app.io, SIGTERM, SIGINT);
+  // The stop waits for what is under way, but not for ever: whatever is
+  // still waiting 30 s after the signal is let go (every acknowledged run
+  // is committed by then).
+  std::mutex stopping;
+  std::condition_variable stopped;
+  bool ran = false;
+  std::thread watchdog;
   signals.async_wait([&](boost::system::error_code error, int) {
     if (error) return;
     app.draining = true;
     listener.stop();
     witnesses.stop();
+    watchers.stop();
+    watchdog = std::thread([&] {
+      std::unique_lock lock(stopping);
+      if (!stopped.wait_for(lock, std::chrono::seconds(30), [&] { return ran; })) {
+        std::fputs("gulpquest-server: still waiting 30 s after the stop; stopping anyway\n", stderr);
+        app.io.stop();
+      }
+    });
   });
   app.io.run();
+  {
+    std::lock_guard lock(stopping);
+    ran = true;
+  }
+  stopped.notify_all();
+  if (watchdog.joinable()) watchdog.join();
   if (feed) feed->stop();
   app.provers.drain();
   std::puts("gulpquest-server: stopped, every acknowledged run kept");

@@ -64,6 +64,15 @@ void Watchers::use_feed(RedisFeed* feed) {
   server_ = tokens::fresh_token().substr(0, 12);
 }
 
+void Watchers::stop() {
+  for (const auto& [id, watchers] : of_game_) {
+    for (const auto& watcher : watchers) {
+      watcher->ended = true;
+      watcher->wake.cancel();
+    }
+  }
+}
+
 int Watchers::here(const std::string& game_id) const {
   const auto found = of_game_.find(game_id);
   return found == of_game_.end() ? 0 : static_cast<int>(found->second.size());

@@ -59,6 +59,8 @@ class Watchers : public witness::Audience {
   Watchers(boost::asio::io_context& io, witness::Witnesses& witnesses);
 
   void use_feed(RedisFeed* feed);
+  // The server stops: every watcher is told its game ended here, and goes.
+  void stop();
   bool fed() const { return feed_ != nullptr; }
   // What the feed brings, and its state (on the I/O thread).
   void arrived(Entry entry);
