@@ -172,15 +172,20 @@ awaitable<void> Witnessed::send(const nlohmann::json& message) {
       wait.expires_after(std::chrono::milliseconds(5));
       beast::error_code ignored;
       co_await wait.async_wait(redirect_error(use_awaitable, ignored));
-      if (!writing_ && !outbox_.empty()) co_await drain();
+      if (!writing_ && !outbox_.empty()) {
+        writing_ = true;
+        co_await drain();
+      }
     }
     co_return;
   }
+  writing_ = true;
   co_await drain();
 }
 
+// Its caller sets writing_ first: a drain spawned is not under way at once,
+// and two writes at a time would break the socket.
 awaitable<void> Witnessed::drain() {
-  writing_ = true;
   while (!outbox_.empty()) {
     const std::string text = std::move(outbox_.front());
     outbox_.pop_front();
@@ -204,7 +209,9 @@ awaitable<void> Witnessed::settle() {
 
 void Witnessed::tell_watchers(int count) {
   outbox_.push_back(dump(nlohmann::json{{"watchers", count}}));
-  if (!writing_) boost::asio::co_spawn(app_.io, drain(), boost::asio::detached);
+  if (writing_) return;
+  writing_ = true;
+  boost::asio::co_spawn(app_.io, drain(), boost::asio::detached);
 }
 
 awaitable<bool> Witnessed::hello(const witness_messages::Hello& hello) {
