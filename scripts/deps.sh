@@ -14,6 +14,7 @@ packages=(
   emscripten nodejs chromium python3
   g++-mingw-w64-x86-64-posix wine wine64 unzip
   libboost-dev libsqlite3-dev sqlite3 libpq-dev libsodium-dev nlohmann-json3-dev libicu-dev postgresql curl
+  redis-server libhiredis-dev
 )
 # Debian's nodejs comes without npm; another nodejs (NodeSource's) brings its own.
 command -v npm >/dev/null || packages+=(npm)

@@ -52,6 +52,8 @@ std::string usage() {
          "  --connections-per-address N  connections one address may hold at once (64; 0 for no limit)\n"
          "  --origin URL         a page origin besides the server's own that may post forms, send runs\n"
          "                       and play witnessed games\n"
+         "  --live redis://HOST:PORT  share the games in play and their lines with every server on that Redis,\n"
+         "                       so that a game played on one is watched on any\n"
          "  --access-log FILE    one line a request, appended to FILE (- for standard output); none by default\n"
          "  --prover-seconds N   the wall time one proof may take before its prover is killed (60)\n"
          "  --help, --version\n"
@@ -80,7 +82,7 @@ Options parse(int argc, char** argv) {
     }
     const bool takes_value = word == "--listen" || word == "--db" || word == "--web" || word == "--workers" ||
                              word == "--submit-rate" || word == "--connections-per-address" || word == "--origin" ||
-                             word == "--access-log" || word == "--prover-seconds";
+                             word == "--access-log" || word == "--prover-seconds" || word == "--live";
     if (!takes_value) {
       options.error = "unknown option " + std::string(word);
       return options;
@@ -106,6 +108,10 @@ Options parse(int argc, char** argv) {
     if (word == "--submit-rate") good = number(value, 0, 1000000, options.submit_rate);
     if (word == "--connections-per-address") good = number(value, 0, 1000000, options.connections_per_address);
     if (word == "--origin") options.origin = std::string(value);
+    if (word == "--live") {
+      options.live = std::string(value);
+      good = value.rfind("redis://", 0) == 0;
+    }
     if (word == "--access-log") options.access_log = std::string(value);
     if (word == "--prover-seconds") good = number(value, 1, 3600, options.prover_seconds);
     if (!good) {

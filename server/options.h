@@ -17,10 +17,10 @@ struct Options {
   int submit_rate = 60;                       // submits a minute from one address; 0 for no limit
   int connections_per_address = 64;           // sockets, HTTP and WebSocket alike
   std::int64_t proving_ms_a_minute = 20'000;  // prover time one address or player may spend a minute
-  std::string access_log;
-  int prover_seconds = 0;  // the wall time a proof may take; 0 for the provers' own default                     // ""
-                           // for none, "-" for standard output, or a file
-  std::string origin;      // the Origin witnessed play takes, besides the server's own
+  std::string access_log;                     // "" for none, "-" for standard output, or a file
+  int prover_seconds = 0;                     // the wall time a proof may take; 0 for the provers' own default
+  std::string origin;                         // the Origin witnessed play takes, besides the server's own
+  std::string live;                           // "redis://HOST:PORT": live games shared by several servers; "" for none
   bool help = false;
   bool version = false;
   std::string error;  // what is wrong with the command line, "" when nothing

@@ -25,6 +25,8 @@ const char* const usage =
     "                  (--rate R a second, --seconds S, --concurrency C provers)\n"
     "  witnessed       G games streamed at once at their real pace, every verdict counted, the server's CPU\n"
     "                  and memory sampled (--games G, --ramp S seconds over which they start)\n"
+    "  watching        G games at their pace (--games G) and W watchers over them (--watchers W) joining 5 s in:\n"
+    "                  each line's delay to every watcher (p50, p99), the server's CPU and memory before and after\n"
     "  at-rest         the server idle for --seconds S after start: its memory and wake-ups\n"
     "  attack          127.0.0.2 attacks (costly recordings again and again, 10,000 idle witness sockets,\n"
     "                  message floods, slow headers; --attack NAME for one) for --seconds S each while honest\n"
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
       settings.games = static_cast<int>(value);
     } else if (numeric && word == "--server-files") {
       settings.server_files = static_cast<long>(value);
+    } else if (numeric && word == "--watchers") {
+      settings.watchers = static_cast<int>(value);
     } else if (numeric && word == "--ramp") {
       settings.ramp = value;
     } else {
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
     if (mode == "proving-cost") return load_modes::proving_cost(settings);
     if (mode == "submit-latency" && settings.rate > 0) return load_modes::submit_latency(settings);
     if (mode == "witnessed") return load_modes::witnessed(settings);
+    if (mode == "watching") return load_modes::watching(settings);
     if (mode == "at-rest") return load_modes::at_rest(settings);
     if (mode == "attack" && settings.rate > 0) return load_modes::attack(settings);
   } catch (const std::exception& failure) {

@@ -19,6 +19,7 @@ struct Settings {
   double seconds = 20;     // how long the load lasts (submit latency, at rest)
   int games = 1000;        // witnessed games at once
   double ramp = 30;        // seconds over which the witnessed games start
+  int watchers = 10000;    // watchers over the games (watching)
   std::string attack;      // the one attack to run ("": each in turn)
   std::string costly;      // a folder of long games for the costly attack ("": the longest of `recordings`)
   long server_files = 0;   // the server's open-file limit in an attack (0: the tool's)
@@ -27,6 +28,7 @@ struct Settings {
 int proving_cost(const Settings& settings);
 int submit_latency(const Settings& settings);
 int witnessed(const Settings& settings);
+int watching(const Settings& settings);
 int at_rest(const Settings& settings);
 int attack(const Settings& settings);
 

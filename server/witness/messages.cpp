@@ -41,7 +41,14 @@ Message lines(const json& message) {
   if (first < 1) return Invalid{"lines are missing before line " + std::to_string(first)};
   std::string whole = text->get<std::string>();
   if (whole.empty() || whole.back() != '\n') return Invalid{"lines are sent whole, each with its line end"};
-  return Lines{first, std::move(whole)};
+  const auto figure = [&](const char* name) -> std::optional<std::int64_t> {
+    const auto found = message.find(name);
+    if (found == message.end() || !found->is_number_unsigned() || found->get<std::uint64_t>() > (1ull << 53)) {
+      return std::nullopt;
+    }
+    return found->get<std::int64_t>();
+  };
+  return Lines{first, std::move(whole), figure("level"), figure("score")};
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ struct Hello {
 struct Lines {
   std::int64_t from;  // >= 1
   std::string lines;  // whole, each ending in '\n'
+  // What the game shows, for the list of games in play; the verdict proves
+  // the real figures. Absent, or not whole numbers of 0 and more: nullopt.
+  std::optional<std::int64_t> level = std::nullopt, score = std::nullopt;
 };
 struct Invalid {
   std::string why;  // for the player

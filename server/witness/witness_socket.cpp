@@ -8,6 +8,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/websocket.hpp>
+#include <deque>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "server/app.h"
@@ -16,6 +18,7 @@
 #include "server/http/router.h"
 #include "server/run_json.h"
 #include "server/submission.h"
+#include "server/witness/kept_game.h"
 #include "server/witness/messages.h"
 
 namespace witness {
@@ -47,14 +50,6 @@ struct Visit : Kinds... {
 };
 template <class... Kinds>
 Visit(Kinds...) -> Visit<Kinds...>;
-
-int count_lines(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-bool ends_game(const std::string& text) {
-  const std::size_t last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
-  const std::string_view final_line = std::string_view(text).substr(last == std::string::npos ? 0 : last + 1);
-  return final_line.rfind("end ", 0) == 0;
-}
 
 // A seed no player can know before the game says hello: 2^32 to 2^53, so
 // it is never a day's number and a page's script holds it exactly.
@@ -131,10 +126,14 @@ class Witnessed {
 
  private:
   awaitable<void> send(const nlohmann::json& message);
+  awaitable<void> drain();
+  void tell_watchers(int count);
+  awaitable<void> settle();
   awaitable<bool> hello(const witness_messages::Hello& hello);
   // "" when the lines are taken; else why the socket closes.
   std::string lines(const witness_messages::Lines& lines);
   std::string count(std::size_t bytes);
+  awaitable<bool> read_back();
   awaitable<void> prove();
 
   Witnesses& witnesses_;
@@ -147,13 +146,60 @@ class Witnessed {
   std::int64_t opened_ms_ = server_clock::steady_ms();
   std::int64_t messages_ = 0;
   std::int64_t bytes_ = 0;
+  std::deque<std::string> outbox_;
+  bool writing_ = false;
+  std::shared_ptr<std::function<void(int)>> teller_;
 };
 
+// One write at a time: the count of watchers may come while a verdict goes.
 awaitable<void> Witnessed::send(const nlohmann::json& message) {
-  const std::string text = dump(message);
-  socket_.text(true);
-  beast::error_code ignored;
-  co_await socket_.async_write(boost::asio::buffer(text), redirect_error(use_awaitable, ignored));
+  outbox_.push_back(dump(message));
+  if (writing_) {
+    boost::asio::steady_timer wait(app_.io);
+    while (writing_ || !outbox_.empty()) {
+      wait.expires_after(std::chrono::milliseconds(5));
+      beast::error_code ignored;
+      co_await wait.async_wait(redirect_error(use_awaitable, ignored));
+      if (!writing_ && !outbox_.empty()) {
+        writing_ = true;
+        co_await drain();
+      }
+    }
+    co_return;
+  }
+  writing_ = true;
+  co_await drain();
+}
+
+// Its caller sets writing_ first: a drain spawned is not under way at once,
+// and two writes at a time would break the socket.
+awaitable<void> Witnessed::drain() {
+  while (!outbox_.empty()) {
+    const std::string text = std::move(outbox_.front());
+    outbox_.pop_front();
+    socket_.text(true);
+    beast::error_code ignored;
+    co_await socket_.async_write(boost::asio::buffer(text), redirect_error(use_awaitable, ignored));
+  }
+  writing_ = false;
+}
+
+// No count told after this, and none on its way: the socket may go.
+awaitable<void> Witnessed::settle() {
+  teller_.reset();
+  boost::asio::steady_timer wait(app_.io);
+  while (writing_) {
+    wait.expires_after(std::chrono::milliseconds(5));
+    beast::error_code ignored;
+    co_await wait.async_wait(redirect_error(use_awaitable, ignored));
+  }
+}
+
+void Witnessed::tell_watchers(int count) {
+  outbox_.push_back(dump(nlohmann::json{{"watchers", count}}));
+  if (writing_) return;
+  writing_ = true;
+  boost::asio::co_spawn(app_.io, drain(), boost::asio::detached);
 }
 
 awaitable<bool> Witnessed::hello(const witness_messages::Hello& hello) {
@@ -167,16 +213,26 @@ awaitable<bool> Witnessed::hello(const witness_messages::Hello& hello) {
     co_await send(error_message(said.text, said.code, 0, said.retry_after));
     co_return false;
   }
-  std::string why;
-  game_ = witnesses_.take_up(std::get<store::Player>(whose), hello.game, hello.daily, holder_, why);
-  if (!game_) {
-    co_await send(error_message(why, "bad_request"));
+  // A new game that is not daily starts from a seed of the server's.
+  std::optional<std::int64_t> seed;
+  if (hello.game.empty() && !hello.daily) seed = fresh_seed();
+  TakenUp taken = co_await witnesses_.take_up(std::get<store::Player>(whose), hello.game, hello.daily, seed, holder_);
+  if (taken.failed) {
+    const failure::Said said = failure::said(*taken.failed);
+    co_await send(error_message(said.text, said.code, 0, said.retry_after));
     co_return false;
   }
-  if (hello.game.empty() && !hello.daily) game_->seed = fresh_seed();
+  if (!taken.game) {
+    co_await send(error_message(taken.why, "bad_request"));
+    co_return false;
+  }
+  game_ = std::move(taken.game);
+  teller_ = std::make_shared<std::function<void(int)>>([this](int count) { tell_watchers(count); });
+  game_->tell_watchers = teller_;
   nlohmann::json answer{{"game", game_->id}, {"have", game_->lines}};
   if (game_->seed) answer["seed"] = *game_->seed;
   co_await send(answer);
+  witnesses_.held(*game_);  // after the answer: a client reads that first
   co_return true;
 }
 
@@ -199,31 +255,67 @@ std::string Witnessed::lines(const witness_messages::Lines& message) {
     text.remove_prefix(std::min(text.size(), text.find('\n') + 1));
   }
   if (text.empty()) return "";
-  const std::int64_t now = server_clock::steady_ms();
+  const std::int64_t now = server_clock::now_ms();
   const int more = count_lines(text);
   const std::int64_t allowed = lines_at_once + lines_a_second * (now - game.began_ms) / 1000;
   if (game.lines + more > allowed) return "lines come faster than any game writes them";
-  if (game.text.size() + text.size() > http_limits::most_body) return "the recording is over 1 MiB";
+  if (game.bytes + text.size() > http_limits::most_body) return "the recording is over 1 MiB";
   if (!witnesses_.room_for(text.size())) return "the server holds as many witnessed lines as it can; try again soon";
-  game.text += text;
-  witnesses_.added(text.size());
-  game.lines += more;
   const bool catching_up = game.away_ms > 0 && now - game.resumed_ms <= pace::break_ms;
-  game.arrivals.push_back(pace::Arrival{game.lines, now, catching_up ? game.away_ms : 0});
+  if (message.level) game.level = message.level;
+  if (message.score) game.score = message.score;
+  witnesses_.add(game, text, catching_up);
   return "";
+}
+
+// The recording and its arrivals: those the store kept, and the last
+// seconds' from memory; or, when those do not meet, once every line is
+// kept. A failure of the store leaves the game as it is, for its client to
+// take up again later.
+awaitable<bool> Witnessed::read_back() {
+  for (const bool waited : {false, true}) {
+    if (waited && !co_await witnesses_.kept(game_)) co_return false;
+    std::optional<store::LiveGame> stored;
+    auto read = [id = game_->id](store::Store& store) { return store.live(id); };
+    try {
+      stored = co_await app_.store.run(std::move(read));
+    } catch (const failure::StoreFailure& fault) {
+      failure::log(failure::Kind::store_unavailable, "witness verdict", fault.what());
+      co_return false;
+    }
+    if (!stored) co_return false;
+    stored->chunks.insert(stored->chunks.end(), game_->recent.begin(), game_->recent.end());
+    KeptGame kept = witness::read_back(*stored);
+    if (kept.lines != game_->lines) continue;
+    game_->text = std::move(kept.text);
+    game_->arrivals = std::move(kept.arrivals);
+    game_->longest_break_ms = std::max(game_->longest_break_ms, stored->longest_break_ms);
+    co_return true;
+  }
+  co_return false;
 }
 
 awaitable<void> Witnessed::prove() {
   game_->proving = true;
+  if (!co_await read_back()) {
+    game_->proving = false;
+    const failure::Said said = failure::said(failure::Kind::store_unavailable);
+    co_await send(error_message(said.text, said.code, 0, said.retry_after));
+    co_return;
+  }
   submission::Recording recording;
   recording.client = client_;
   recording.who = game_->player;
-  recording.text = game_->text;
+  recording.text = std::move(game_->text);
   recording.board_rule = board_rule(*game_);
   recording.with_clock = true;
   recording.route = "witness verdict";
   submission::Outcome outcome = co_await submission::submit(app_, std::move(recording));
-  witnesses_.finished(game_);
+  if (std::holds_alternative<submission::Failed>(outcome)) {
+    game_->proving = false;  // kept, for a take-up to be proven again
+  } else {
+    co_await witnesses_.finished(game_);
+  }
   co_await send(verdict_message(outcome));
 }
 
@@ -256,6 +348,7 @@ awaitable<void> Witnessed::run() {
       *said_hello = true;
       deadline->cancel();
       if (!co_await hello(*greeting)) break;
+      if (game_->ended) break;  // every line is in: proven below
       continue;
     }
     if (game_->proving) continue;
@@ -263,8 +356,13 @@ awaitable<void> Witnessed::run() {
       co_await send(error_message(why, "bad_request"));
       break;
     }
-    if (ends_game(game_->text)) {
-      co_await prove();
+    if (game_->ended) break;
+  }
+  if (game_ && game_->ended && !game_->proving && socket_.is_open()) {
+    deadline->cancel();
+    co_await prove();
+    if (game_->proving) {  // proven; otherwise kept for a take-up
+      co_await settle();
       beast::error_code ignored;
       co_await socket_.async_close(websocket::close_code::normal, redirect_error(use_awaitable, ignored));
       witnesses_.closed(holder_);
@@ -272,8 +370,9 @@ awaitable<void> Witnessed::run() {
     }
   }
   deadline->cancel();
-  if (game_) witnesses_.dropped(game_, holder_);
+  if (game_) co_await witnesses_.dropped(game_, holder_);
   witnesses_.closed(holder_);
+  co_await settle();
   beast::error_code ignored;
   if (socket_.is_open())
     co_await socket_.async_close(websocket::close_code::normal, redirect_error(use_awaitable, ignored));

@@ -64,14 +64,14 @@ Reply submit(unsigned short port, const std::string& token, const std::string& r
   return request(port, "POST", "/api/v1/runs", recording, {{"Authorization", "Bearer " + token}});
 }
 
-Witness::Witness(unsigned short port, const std::string& origin) {
+Witness::Witness(unsigned short port, const std::string& origin, const std::string& path) {
   socket_ = std::make_unique<beast::websocket::stream<beast::tcp_stream>>(io_);
   beast::get_lowest_layer(*socket_).connect(loopback(port));
   if (!origin.empty()) {
     socket_->set_option(beast::websocket::stream_base::decorator(
         [origin](beast::websocket::request_type& request) { request.set(http::field::origin, origin); }));
   }
-  socket_->handshake("127.0.0.1:" + std::to_string(port), "/api/v1/witness");
+  socket_->handshake("127.0.0.1:" + std::to_string(port), path);
 }
 
 Witness::~Witness() {

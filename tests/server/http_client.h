@@ -34,7 +34,7 @@ Reply submit(unsigned short port, const std::string& token, const std::string& r
 // One witnessed game's socket.
 class Witness {
  public:
-  explicit Witness(unsigned short port, const std::string& origin = "");
+  explicit Witness(unsigned short port, const std::string& origin = "", const std::string& path = "/api/v1/witness");
   ~Witness();
   void send(const nlohmann::json& message);
   nlohmann::json receive();  // the next message

@@ -20,6 +20,10 @@
 #   lost         the relay stopped for good in the middle of the game: the game
 #                plays on to its end with 0, and standard error says the
 #                server was lost in play
+#   restart      the server stopped in the middle of the game and started
+#                again on the same port and file a few seconds later: the pane
+#                says it was lost, the game goes on and is still ranked
+#                witnessed (the server kept the game's lines in its store)
 #   slow_start   every connection through the relay opens 1.5 s late, so the
 #                game starts 3 s late, once the server has opened it: still
 #                ranked witnessed
@@ -67,9 +71,9 @@ more_to_show() {
   cat "$work/server.out" "$work/server.err" 2>/dev/null
 }
 
-# The server on a free loopback port, which goes to $port.
+# The server on a free loopback port (or PORT), which goes to $port.
 start_server() {
-  "$server" --listen 127.0.0.1:0 --db "sqlite:$work/scores.sqlite" --web "$work" --workers 2 \
+  "$server" --listen "127.0.0.1:${1:-0}" --db "sqlite:$work/scores.sqlite" --web "$work" --workers 2 \
     >"$work/server.out" 2>"$work/server.err" &
   echo $! >"$work/server.pid"
   for _ in $(seq 200); do
@@ -259,6 +263,23 @@ case $play in
     grep -qF "the name pelto is taken at http://127.0.0.1:$port by someone else" "$work/err" ||
       fail "standard error does not say the name is taken"
     [[ $(runs_on witnessed) == 2 ]] || fail "a game was ranked under a name that is taken"
+    ;;
+  restart)
+    start_server
+    start "$(witnessed_as "$work/config")"
+    wait_for_note "Witnessed by http://127.0.0.1:$port as pelto"
+    begin_game
+    steps 2
+    stop_server
+    wait_for_note "Lost http://127.0.0.1:$port"
+    steps 1
+    start_server "$port"
+    wait_for_note "Witnessed by http://127.0.0.1:$port"
+    steps 1
+    quit_game
+    expect_status 0
+    # It scored nothing, so no board shows it: the verdict says where it went.
+    grep -qF "on the witnessed board" "$work/err" || fail "the game across the restart was not ranked witnessed"
     ;;
   unreachable)
     start_server
