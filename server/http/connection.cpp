@@ -97,6 +97,9 @@ awaitable<void> serve_connection(Edges& edges, tcp::socket socket, AddressBook::
     if (error) break;
     if (beast::websocket::is_upgrade(parser.get())) {
       stream.expires_never();
+      // The socket lives on as a WebSocket, as long as its game: the read
+      // buffer (up to 64 KiB, as Beast reads) goes now, not with the game.
+      buffer = beast::flat_buffer();
       co_return co_await edges.upgrade(std::move(stream), parser.release(), std::move(seat));
     }
     if (framing_refused(parser.get())) {
