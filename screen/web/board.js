@@ -543,7 +543,8 @@
   // bounded size.
   function send() {
     const state = witness;
-    if (!state.joined || !state.socket) return;
+    // A socket closing keeps its lines: they go again once it is taken up.
+    if (!state.joined || !state.socket || state.socket.readyState !== WebSocket.OPEN) return;
     while (state.sent < state.lines.length) {
       let count = 0;
       let bytes = 0;

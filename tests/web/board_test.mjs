@@ -255,12 +255,14 @@ async function intoPlay(page) {
   await waitForRow(page, 25, text => text.trim() === '', 'the message cleared');
 }
 
-// Answers what the game asks until it plays again: N where a catch asks to
-// go back for more, a key where a screen waits for one.
+// Answers what the game asks until it plays again: Y where the game over
+// asks to go back for more (a game lost on the server's random layout goes
+// on with a new one, so the program never ends before the test says), a
+// key where a screen waits for one.
 async function backToPlay(page) {
   for (let tries = 0; tries < 20; ++tries) {
     if ((await rowText(page, 8)).includes('Go back for more? (Y/N)')) {
-      await page.keyboard.press('KeyN');
+      await page.keyboard.press('KeyY');
     } else if ((await rowText(page, 25)).includes('Press any key')) {
       await page.keyboard.press('Enter');
     } else {
