@@ -11,6 +11,7 @@
 #include "server/store/postgresql/postgresql_live.h"
 #include "server/store/postgresql/postgresql_schema.h"
 #include "server/store/rows.h"
+#include "server/store/shared_queries.h"
 
 namespace store::postgresql {
 
@@ -64,7 +65,7 @@ class PostgresqlReader final : public Reader {
   Connection& connection_;
 };
 
-class PostgresqlStore final : public Store {
+class PostgresqlStore final : public SharedQueries<PostgresqlStore> {
  public:
   explicit PostgresqlStore(const std::string& url)
       : pool_(max_connections, [url] { return std::make_unique<Connection>(url); }) {
@@ -94,52 +95,12 @@ class PostgresqlStore final : public Store {
     return transaction([&](Connection& connection) { return insert_run(connection, run, now); });
   }
 
-  std::optional<Run> run(std::int64_t id) override {
-    return read([&](Reader& reader) { return board_queries::run(reader, id); });
-  }
-
   std::optional<std::string> recording(std::int64_t id) override {
     return with_connection([&](Connection& connection) -> std::optional<std::string> {
       auto found = connection.run_binary(recording_of, Params().add(id));
       if (found.rows() == 0) return std::nullopt;
       return found.text(0, 0);
     });
-  }
-
-  std::optional<Player> player_by_name(const std::string& name) override {
-    return read([&](Reader& reader) { return board_queries::player_by_name(reader, name); });
-  }
-
-  std::vector<Run> board(const Query& query) override {
-    return read([&](Reader& reader) { return board_queries::page(reader, query, true); });
-  }
-
-  std::int64_t count(const Query& query) override {
-    return read([&](Reader& reader) { return board_queries::count(reader, query); });
-  }
-
-  std::optional<std::int64_t> place_of(const Query& query, std::int64_t player_id) override {
-    return read([&](Reader& reader) { return board_queries::place_of(reader, query, player_id); });
-  }
-
-  std::vector<Run> unranked(const Query& query) override {
-    return read([&](Reader& reader) { return board_queries::page(reader, query, false); });
-  }
-
-  PlayerBests bests_of(std::int64_t player_id) override {
-    return read([&](Reader& reader) { return board_queries::bests_of(reader, player_id); });
-  }
-
-  std::vector<Run> runs_of(std::int64_t player_id, std::int64_t offset, int limit) override {
-    return read([&](Reader& reader) { return board_queries::runs_of(reader, player_id, offset, limit); });
-  }
-
-  std::vector<DailyResult> dailies_of(std::int64_t player_id, Board board, std::int64_t offset, int limit) override {
-    return read([&](Reader& reader) { return board_queries::dailies_of(reader, player_id, board, offset, limit); });
-  }
-
-  std::int64_t rank(const Run& run) override {
-    return read([&](Reader& reader) { return board_queries::rank(reader, run); });
   }
 
   void begin_live(const LiveGame& game) override {
@@ -179,6 +140,7 @@ class PostgresqlStore final : public Store {
   }
 
  private:
+  friend class SharedQueries<PostgresqlStore>;
   // The shared queries on a borrowed connection, as of one moment (a page,
   // the counts it starts from and the bucket it reads agree).
   template <class Work>

@@ -14,6 +14,7 @@
 #include "server/store/pool.h"
 #include "server/store/reader.h"
 #include "server/store/rows.h"
+#include "server/store/shared_queries.h"
 #include "server/store/sqlite/sqlite_connection.h"
 #include "server/store/sqlite/sqlite_live.h"
 #include "server/store/sqlite/sqlite_schema.h"
@@ -55,7 +56,7 @@ class SqliteReader final : public Reader {
   Connection& connection_;
 };
 
-class SqliteStore final : public Store {
+class SqliteStore final : public SharedQueries<SqliteStore> {
  public:
   explicit SqliteStore(const std::string& path)
       : pool_(max_connections, [path] { return std::make_unique<Connection>(path); }) {
@@ -116,52 +117,12 @@ class SqliteStore final : public Store {
     return mine.result;
   }
 
-  std::optional<Run> run(std::int64_t id) override {
-    return read([&](Reader& reader) { return board_queries::run(reader, id); });
-  }
-
   std::optional<std::string> recording(std::int64_t id) override {
     auto connection = pool_.borrow();
     auto found = connection->query("SELECT bytes FROM recordings WHERE run_id = ?");
     found.bind(id);
     if (!found.next()) return std::nullopt;
     return found.blob(0);
-  }
-
-  std::optional<Player> player_by_name(const std::string& name) override {
-    return read([&](Reader& reader) { return board_queries::player_by_name(reader, name); });
-  }
-
-  std::vector<Run> board(const Query& query) override {
-    return read([&](Reader& reader) { return board_queries::page(reader, query, true); });
-  }
-
-  std::int64_t count(const Query& query) override {
-    return read([&](Reader& reader) { return board_queries::count(reader, query); });
-  }
-
-  std::optional<std::int64_t> place_of(const Query& query, std::int64_t player_id) override {
-    return read([&](Reader& reader) { return board_queries::place_of(reader, query, player_id); });
-  }
-
-  std::vector<Run> unranked(const Query& query) override {
-    return read([&](Reader& reader) { return board_queries::page(reader, query, false); });
-  }
-
-  PlayerBests bests_of(std::int64_t player_id) override {
-    return read([&](Reader& reader) { return board_queries::bests_of(reader, player_id); });
-  }
-
-  std::vector<Run> runs_of(std::int64_t player_id, std::int64_t offset, int limit) override {
-    return read([&](Reader& reader) { return board_queries::runs_of(reader, player_id, offset, limit); });
-  }
-
-  std::vector<DailyResult> dailies_of(std::int64_t player_id, Board board, std::int64_t offset, int limit) override {
-    return read([&](Reader& reader) { return board_queries::dailies_of(reader, player_id, board, offset, limit); });
-  }
-
-  std::int64_t rank(const Run& run) override {
-    return read([&](Reader& reader) { return board_queries::rank(reader, run); });
   }
 
   void begin_live(const LiveGame& game) override { live::begin(*pool_.borrow(), game); }
@@ -189,6 +150,7 @@ class SqliteStore final : public Store {
   }
 
  private:
+  friend class SharedQueries<SqliteStore>;
   // Reads on a borrowed connection, as of one moment (a page, the counts it
   // starts from and the bucket it reads agree).
   template <class Work>
